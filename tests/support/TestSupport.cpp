@@ -1,0 +1,59 @@
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <map>
+
+namespace hal::test {
+
+std::map<QString, ChildMain>& children()
+{
+    static std::map<QString, ChildMain> registry;
+    return registry;
+}
+
+void registerChild(const QString& name, ChildMain main) { children()[name] = std::move(main); }
+
+std::unique_ptr<QProcess> startChild(const QString& name, const QStringList& args)
+{
+    auto child = std::make_unique<QProcess>();
+    child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child->setWorkingDirectory(QDir::currentPath());
+    child->start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child"), name} + args);
+    child->waitForStarted(10000);
+    return child;
+}
+
+bool waitForLine(QProcess& child, const QString& line, int msecs)
+{
+    QDeadlineTimer deadline(msecs);
+    while (!deadline.hasExpired()) {
+        while (child.canReadLine()) {
+            if (QString::fromUtf8(child.readLine()).trimmed() == line)
+                return true;
+        }
+        if (child.state() == QProcess::NotRunning)
+            return false;
+        child.waitForReadyRead(int(qMax<qint64>(1, qMin<qint64>(200, deadline.remainingTime()))));
+    }
+    return false;
+}
+
+TempProgramFolder::TempProgramFolder()
+{
+    m_previousCwd = QDir::currentPath();
+    QDir(m_dir.path()).mkpath(QStringLiteral("DATA"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("windows"));
+    qputenv("HALLORANT_MACHINE_SETTINGS", m_dir.filePath(QStringLiteral("machine.ini")).toUtf8());
+    qputenv("HALLORANT_WINDOWS_DIR", m_dir.filePath(QStringLiteral("windows")).toUtf8());
+    QDir::setCurrent(m_dir.path());
+}
+
+TempProgramFolder::~TempProgramFolder() { QDir::setCurrent(m_previousCwd); }
+
+QString TempProgramFolder::path() const { return m_dir.path(); }
+QString TempProgramFolder::dataPath() const { return m_dir.filePath(QStringLiteral("DATA")); }
+QString TempProgramFolder::file(const QString& relative) const { return m_dir.filePath(relative); }
+
+}  // namespace hal::test

@@ -1,0 +1,49 @@
+#pragma once
+// Shared by every test executable: a QApplication on the offscreen platform, a private
+// temporary folder with its own settings locations, and child processes of the test binary
+// itself for multi-workstation tests.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+namespace hal::test {
+
+// A child role: the test binary started as "<binary> --child NAME args..." runs the registered
+// function instead of the tests and exits with its return value.
+using ChildMain = std::function<int(const QStringList& args)>;
+void registerChild(const QString& name, ChildMain main);
+
+#define HAL_TEST_CHILD(name)                                                                   \
+    static int halChild_##name(const QStringList& args);                                       \
+    static const bool halChildRegistered_##name = [] {                                         \
+        ::hal::test::registerChild(QStringLiteral(#name), halChild_##name);                   \
+        return true;                                                                           \
+    }();                                                                                       \
+    static int halChild_##name(const QStringList& args)
+
+// Starts this test binary as a child in role `name`. The child inherits the environment
+// (so the same temporary settings) and the current folder.
+std::unique_ptr<QProcess> startChild(const QString& name, const QStringList& args = {});
+
+// Reads lines the child prints until one equals `line` (or the time runs out).
+bool waitForLine(QProcess& child, const QString& line, int msecs = 20000);
+
+// A temporary program folder: the current folder for the test's lifetime, with "DATA" inside
+// and the machine settings file and "Windows folder" pointed inside it.
+class TempProgramFolder {
+public:
+    TempProgramFolder();
+    ~TempProgramFolder();
+    QString path() const;
+    QString dataPath() const;  // <path>/DATA
+    QString file(const QString& relative) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previousCwd;
+};
+
+}  // namespace hal::test
