@@ -22,7 +22,10 @@ QString toLocalPath(const QString& windowsName, const QString& base = {});
 TablePath toTablePath(const QString& openName, const QString& base = {});
 
 // For names that come from outside input and must stay inside `folder`: absolute names and
-// names whose ".." components would leave the folder are refused (nullopt).
+// names whose ".." components would leave the folder are refused (nullopt). A drive prefix
+// ("C:\x", also "C:x") counts as absolute, a blank name names nothing, and ".." may not climb
+// above the folder even on the way back into it. Where the resolved name or one of its
+// folders exists, its real location (links followed) must lie inside the real folder too.
 std::optional<QString> resolveInside(const QString& folder, const QString& name);
 
 // The program folder: the folder the program runs from (its current folder at start-up,
