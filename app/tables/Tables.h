@@ -1,0 +1,18 @@
+#pragma once
+// All table descriptions of the diary program.
+#include "tables/AbsenceTable.h"
+#include "tables/ActivityTable.h"
+#include "tables/AddressBookTable.h"
+#include "tables/ArchiveTable.h"
+#include "tables/DayNoteTable.h"
+#include "tables/DiaryTable.h"
+#include "tables/DriverTable.h"
+#include "tables/EarlierNames.h"
+#include "tables/ExportDiaryTable.h"
+#include "tables/OptionsTable.h"
+#include "tables/Relations.h"
+#include "tables/TableOwner.h"
+#include "tables/TableRegistry.h"
+#include "tables/TextFileTable.h"
+#include "tables/TruckTable.h"
+#include "tables/WeekViewTable.h"
