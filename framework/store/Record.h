@@ -35,10 +35,13 @@ public:
     void assignText(int field, const QString& value);
 
     void clear();
+    // Exchanges the values with another buffer of the same table.
+    void swapValues(Record& other) { m_cells.swap(other.m_cells); }
     bool operator==(const Record& other) const;
     bool operator!=(const Record& other) const { return !(*this == other); }
 
 private:
+    friend class SqlTable;
     struct Cell {
         qint64 n = 0;
         QByteArray t;

@@ -35,7 +35,7 @@ class TableImpl;
 
 class Table {
 public:
-    explicit Table(const TableDef& def);  // `def` must outlive the handle
+    explicit Table(const TableDef& def);
     ~Table();
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
@@ -43,6 +43,10 @@ public:
     const TableDef& def() const;
     Record& rec();
     const Record& rec() const;
+
+    // The open name in force: the description's, or one set at run time (export files).
+    void setName(const QString& openName);
+    QString name() const;
 
     // Opening and closing. open() gives AlreadyOpen (52) when this handle is open already.
     int open(int access = OpenShared);
@@ -96,6 +100,7 @@ public:
     int error() const;
     QString errorText() const;
     int engineCode() const;  // the engine's own code behind EngineError
+    int errorKey() const;    // the key behind DuplicateKey, else -1
 
     // Transactions on this thread, over the files of `tables`; a begin that cannot get its locks
     // within `timeoutSeconds` fails with an error code and leaves no transaction.

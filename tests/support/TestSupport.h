@@ -17,12 +17,12 @@ using ChildMain = std::function<int(const QStringList& args)>;
 void registerChild(const QString& name, ChildMain main);
 
 #define HAL_TEST_CHILD(name)                                                                   \
-    static int halChild_##name(const QStringList& args);                                       \
+    static int halChild_##name([[maybe_unused]] const QStringList& args);                                     \
     static const bool halChildRegistered_##name = [] {                                         \
         ::hal::test::registerChild(QStringLiteral(#name), halChild_##name);                   \
         return true;                                                                           \
     }();                                                                                       \
-    static int halChild_##name(const QStringList& args)
+    static int halChild_##name([[maybe_unused]] const QStringList& args)
 
 // Starts this test binary as a child in role `name`. The child inherits the environment
 // (so the same temporary settings) and the current folder.

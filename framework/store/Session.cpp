@@ -1,0 +1,273 @@
+#include "store/Session.h"
+
+#include "store/StoreError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <memory>
+#include <sys/stat.h>
+
+namespace hal::store {
+
+namespace {
+constexpr int kMaxAttached = 10;  // the engine's build limit
+
+void explainUnreadable(int rc, const QString& file, EngineFailure& failure)
+{
+    if ((rc & 0xFF) == SQLITE_NOTADB)
+        failure.text = QStringLiteral("%1 cannot be read: the owner password is wrong, or the file is "
+                                      "damaged or not a data file (%2)")
+                           .arg(file, failure.text);
+}
+}  // namespace
+
+QString fileIdentity(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return QStringLiteral("%1:%2").arg(qulonglong(st.st_dev)).arg(qulonglong(st.st_ino));
+}
+
+Session& Session::current()
+{
+    thread_local std::unique_ptr<Session> session(new Session);
+    return *session;
+}
+
+Session::Session()
+{
+    sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
+    sqlite3_busy_timeout(m_db, m_busyMs);
+    // Every encrypted file uses the same page size; set before anything is attached.
+    execSql(m_db, "PRAGMA cipher_default_page_size = 4096");
+}
+
+Session::~Session()
+{
+    if (m_inTransaction || m_streaming)
+        execSql(m_db, "ROLLBACK");
+    sqlite3_close_v2(m_db);
+}
+
+EngineFailure Session::failureFromEngine(int rc, int code) const
+{
+    EngineFailure f;
+    f.code = code;
+    f.engine = rc;
+    f.text = QString::fromUtf8(sqlite3_errmsg(m_db));
+    if (f.text.isEmpty() || f.text == QLatin1String("not an error"))
+        f.text = QString::fromUtf8(sqlite3_errstr(rc));
+    return f;
+}
+
+bool Session::evictOne()
+{
+    auto victim = m_files.end();
+    for (auto it = m_files.begin(); it != m_files.end(); ++it) {
+        if (it->second.users == 0 && (victim == m_files.end() || it->second.lastUse < victim->second.lastUse))
+            victim = it;
+    }
+    if (victim == m_files.end())
+        return false;
+    if (execSql(m_db, "DETACH DATABASE " + victim->second.schema) != SQLITE_OK)
+        return false;
+    m_files.erase(victim);
+    return true;
+}
+
+bool Session::attach(const QString& path, const QByteArray& owner, bool create, QByteArray& schema,
+                     EngineFailure& failure)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QString identity = fileIdentity(absolute);
+    if (identity.isEmpty() && !create) {
+        failure = {QDir(QFileInfo(absolute).path()).exists() ? NoFile : NoPath, 0,
+                   QStringLiteral("File not found: %1").arg(absolute)};
+        return false;
+    }
+
+    auto it = m_files.find(absolute);
+    if (it != m_files.end()) {
+        Attachment& a = it->second;
+        if (a.identity == identity && a.owner == owner) {
+            ++a.users;
+            a.lastUse = ++m_useClock;
+            schema = a.schema;
+            return true;
+        }
+        if (a.users > 0) {
+            failure = {StoreFailure, 0,
+                       QStringLiteral("%1 is open with another owner password, or was replaced while open")
+                           .arg(absolute)};
+            return false;
+        }
+        execSql(m_db, "DETACH DATABASE " + a.schema);
+        m_files.erase(it);
+    }
+    if (int(m_files.size()) >= kMaxAttached - 1 && !evictOne()) {
+        failure = {StoreFailure, 0, QStringLiteral("Too many data files open at once on this thread")};
+        return false;
+    }
+    if (create)
+        QDir().mkpath(QFileInfo(absolute).path());
+
+    const QByteArray name = "f" + QByteArray::number(m_nextSchema++);
+    {
+        Statement attach(m_db, "ATTACH DATABASE ?1 AS " + name + " KEY ?2");
+        if (!attach.valid()) {
+            failure = failureFromEngine(attach.prepareError(), EngineError);
+            return false;
+        }
+        ResetGuard guard(attach.get());
+        const QByteArray file = QFile::encodeName(absolute);
+        sqlite3_bind_text(attach.get(), 1, file.constData(), int(file.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(attach.get(), 2, owner.constData(), int(owner.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(attach.get());
+        if (rc != SQLITE_DONE) {
+            failure = failureFromEngine(rc, rc == SQLITE_CANTOPEN ? AccessDenied : EngineError);
+            explainUnreadable(rc, absolute, failure);
+            return false;
+        }
+    }
+    // Reading the schema proves the password; a wrong one reads as "not a database".
+    const int rc = execSql(m_db, "SELECT count(*) FROM " + name + ".sqlite_master");
+    if (rc != SQLITE_OK) {
+        failure = failureFromEngine(rc, EngineError);
+        explainUnreadable(rc, absolute, failure);
+        execSql(m_db, "DETACH DATABASE " + name);
+        return false;
+    }
+    execSql(m_db, "PRAGMA " + name + ".journal_mode = DELETE");
+    execSql(m_db, "PRAGMA " + name + ".synchronous = FULL");
+    execSql(m_db, "PRAGMA " + name + ".cache_size = -16384");
+    if (identity.isEmpty()) {
+        // Make the file exist now so that its identity (and locks) are stable.
+        execSql(m_db, "PRAGMA " + name + ".user_version = 0");
+        identity = fileIdentity(absolute);
+    }
+    Attachment a;
+    a.schema = name;
+    a.owner = owner;
+    a.identity = identity;
+    a.users = 1;
+    a.lastUse = ++m_useClock;
+    m_files.emplace(absolute, a);
+    schema = name;
+    return true;
+}
+
+void Session::release(const QByteArray& schema)
+{
+    for (auto it = m_files.begin(); it != m_files.end(); ++it) {
+        Attachment& a = it->second;
+        if (a.schema != schema)
+            continue;
+        if (a.users > 0)
+            --a.users;
+        if (a.users == 0 && a.damaged && !m_inTransaction && !m_streaming) {
+            execSql(m_db, "DETACH DATABASE " + a.schema);
+            m_files.erase(it);
+        }
+        return;
+    }
+}
+
+void Session::markDamaged(const QByteArray& schema)
+{
+    for (auto& [path, a] : m_files) {
+        if (a.schema == schema)
+            a.damaged = true;
+    }
+}
+
+bool Session::begin(const std::vector<std::pair<QByteArray, QByteArray>>& targets, int timeoutMs,
+                    EngineFailure& failure)
+{
+    if (m_inTransaction) {
+        failure = {StoreFailure, 0, QStringLiteral("A transaction is already active")};
+        return false;
+    }
+    if (m_streaming) {
+        EngineFailure ignored;
+        stopStreaming(ignored);
+    }
+    int rc = execSql(m_db, "BEGIN");
+    if (rc != SQLITE_OK) {
+        failure = failureFromEngine(rc, EngineError);
+        return false;
+    }
+    // A write on each involved table takes its file's write lock now, waiting at most the
+    // time-out; files not involved stay free for other stations.
+    sqlite3_busy_timeout(m_db, timeoutMs);
+    for (const auto& [schema, table] : targets) {
+        rc = execSql(m_db, "DELETE FROM " + schema + "." + table + " WHERE 0");
+        if (rc != SQLITE_OK)
+            break;
+    }
+    sqlite3_busy_timeout(m_db, m_busyMs);
+    if (rc != SQLITE_OK) {
+        failure = failureFromEngine(rc, EngineError);
+        execSql(m_db, "ROLLBACK");
+        return false;
+    }
+    m_inTransaction = true;
+    return true;
+}
+
+bool Session::commit(EngineFailure& failure)
+{
+    if (!m_inTransaction) {
+        failure = {StoreFailure, 0, QStringLiteral("No transaction is active")};
+        return false;
+    }
+    const int rc = execSql(m_db, "COMMIT");
+    if (rc != SQLITE_OK) {
+        failure = failureFromEngine(rc, EngineError);
+        execSql(m_db, "ROLLBACK");
+        m_inTransaction = false;
+        return false;
+    }
+    m_inTransaction = false;
+    return true;
+}
+
+void Session::rollback()
+{
+    if (m_inTransaction)
+        execSql(m_db, "ROLLBACK");
+    m_inTransaction = false;
+}
+
+bool Session::startStreaming(const QByteArray& schema, const QByteArray& table, EngineFailure& failure)
+{
+    if (m_inTransaction || m_streaming)
+        return true;  // already batched
+    int rc = execSql(m_db, "BEGIN");
+    if (rc == SQLITE_OK)
+        rc = execSql(m_db, "DELETE FROM " + schema + "." + table + " WHERE 0");
+    if (rc != SQLITE_OK) {
+        failure = failureFromEngine(rc, EngineError);
+        execSql(m_db, "ROLLBACK");
+        return false;
+    }
+    m_streaming = true;
+    return true;
+}
+
+bool Session::stopStreaming(EngineFailure& failure)
+{
+    if (!m_streaming)
+        return true;
+    m_streaming = false;
+    const int rc = execSql(m_db, "COMMIT");
+    if (rc != SQLITE_OK) {
+        failure = failureFromEngine(rc, EngineError);
+        execSql(m_db, "ROLLBACK");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace hal::store

@@ -1,0 +1,341 @@
+// Single-process behaviour of stored tables: layout, orders, keys, fetch, positions, changes.
+#include "StoreFixture.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QDir>
+#include <algorithm>
+#include <thread>
+
+using namespace hal;
+using namespace hal::store;
+using namespace hal::test;
+
+namespace {
+
+struct Row {
+    qint64 rowid;
+    int id;
+    QString name, town;
+    int born;
+};
+
+// The order the store promises: the key's components with their directions, text without
+// regard to case, equal keys in the order they were added (reversed for keys descending
+// throughout, whose index is walked backwards).
+int keyCompare(const Row& a, const Row& b, int key)
+{
+    auto text = [](const QString& x, const QString& y) { return x.compare(y, Qt::CaseInsensitive); };
+    switch (key) {
+    case ByName: return text(a.name, b.name);
+    case ByTownName: return text(a.town, b.town) ? text(a.town, b.town) : text(a.name, b.name);
+    case ByBornDesc: return b.born != a.born ? b.born - a.born : b.id - a.id;
+    case ByTownBornDesc: return text(a.town, b.town) ? text(a.town, b.town) : b.born - a.born;
+    default: return a.id - b.id;
+    }
+}
+
+std::vector<Row> expectedOrder(std::vector<Row> rows, int key)
+{
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+        const int c = keyCompare(a, b, key);
+        if (c)
+            return c < 0;
+        return key == ByBornDesc ? a.rowid > b.rowid : a.rowid < b.rowid;
+    });
+    return rows;
+}
+
+class TableBasics : public ::testing::Test {
+protected:
+    TempProgramFolder folder;
+    TableDef def = peopleDef();
+    Table table{def};
+
+    void SetUp() override { createAndOpen(table); }
+};
+
+TEST_F(TableBasics, EveryOrderReadsLikeASortForwardBackwardAndFromAValue)
+{
+    // Many duplicates and mixed case, so ties and case folding both matter.
+    const QStringList names = {"anna", "Bob", "bob", "Carl", "ann", "ANNA", "dora", "Eve", "eve", "zed"};
+    const QStringList towns = {"York", "york", "Leeds", "LEEDS", "Hull"};
+    std::vector<Row> rows;
+    QRandomGenerator rng(42);
+    for (int i = 1; i <= 300; ++i) {
+        const QString name = names[rng.bounded(int(names.size()))];
+        const QString town = towns[rng.bounded(int(towns.size()))];
+        const int born = 40000 + rng.bounded(20);
+        ASSERT_EQ(addPerson(table, i, name, town, born), Ok);
+        rows.push_back({table.position(), i, name, town, born});
+    }
+    for (int key : {ByID, ByName, ByTownName, ByBornDesc, ByTownBornDesc}) {
+        SCOPED_TRACE(def.keys[key].name.toStdString());
+        const auto expected = expectedOrder(rows, key);
+        std::vector<qint64> forward, backward;
+        ASSERT_EQ(table.setOrder(key), Ok);
+        while (table.next() == Ok)
+            forward.push_back(table.position());
+        EXPECT_EQ(table.error(), NoRecord);
+        ASSERT_EQ(table.setOrder(key), Ok);
+        while (table.previous() == Ok)
+            backward.push_back(table.position());
+        std::reverse(backward.begin(), backward.end());
+        std::vector<qint64> want;
+        for (const Row& r : expected)
+            want.push_back(r.rowid);
+        EXPECT_EQ(forward, want);
+        EXPECT_EQ(backward, want);
+
+        // From a value in the middle: next() starts at the first record at or after it,
+        // previous() at the last record at or before it.
+        const Row& middle = expected[expected.size() / 2];
+        table.rec().clear();
+        table.rec().setNum(ID, middle.id);
+        table.rec().setText(Name, middle.name.toUpper());
+        table.rec().setText(Town, middle.town.toLower());
+        table.rec().setNum(Born, middle.born);
+        ASSERT_EQ(table.setOrderFrom(key), Ok);
+        ASSERT_EQ(table.next(), Ok);
+        const auto firstAtOrAfter = std::find_if(expected.begin(), expected.end(), [&](const Row& r) {
+            return keyCompare(r, middle, key) >= 0;
+        });
+        EXPECT_EQ(table.position(), firstAtOrAfter->rowid);
+        // Reading on continues in order from there.
+        size_t at = size_t(firstAtOrAfter - expected.begin());
+        for (int n = 0; n < 30 && table.next() == Ok; ++n)
+            EXPECT_EQ(table.position(), expected[++at].rowid);
+        // Backwards from the same record gives the records before it.
+        ASSERT_EQ(table.restore(firstAtOrAfter->rowid), Ok);
+        at = size_t(firstAtOrAfter - expected.begin());
+        for (int n = 0; n < 30 && at > 0; ++n) {
+            ASSERT_EQ(table.previous(), Ok);
+            EXPECT_EQ(table.position(), expected[--at].rowid);
+        }
+    }
+}
+
+TEST_F(TableBasics, UniqueKeysRefuseDuplicatesAndNameTheKey)
+{
+    ASSERT_EQ(addPerson(table, 1, "Ann", "York", 1), Ok);
+    ASSERT_EQ(addPerson(table, 1, "Other", "Hull", 2), DuplicateKey);
+    EXPECT_EQ(table.errorKey(), ByID);
+    EXPECT_TRUE(table.errorText().contains("PEO:ByID"));
+    EXPECT_EQ(table.records(), 1);
+    // A put that would collide is refused as well and changes nothing.
+    ASSERT_EQ(addPerson(table, 2, "Bea", "York", 1), Ok);
+    table.rec().setNum(ID, 1);
+    EXPECT_EQ(table.put(), DuplicateKey);
+    table.rec().setNum(ID, 2);
+    ASSERT_EQ(table.fetch(ByID), Ok);
+    EXPECT_EQ(table.rec().text(Name), "Bea");
+}
+
+TEST_F(TableBasics, FieldsRoundTripTrimmedAndCutToWidth)
+{
+    const QString longNote = QString(9000, QLatin1Char('n')) + "  ";
+    ASSERT_EQ(addPerson(table, 7, "  Ann with a far too long name  ", "York  ", 77000, 12.34, longNote), Ok);
+    table.rec().clear();
+    table.rec().setNum(ID, 7);
+    ASSERT_EQ(table.fetch(ByID), Ok);
+    EXPECT_EQ(table.rec().text(Name), "  Ann with a far too");  // 20 characters, no trailing blank
+    EXPECT_EQ(table.rec().text(Town), "York");
+    EXPECT_EQ(table.rec().num(Born), 77000);
+    EXPECT_DOUBLE_EQ(table.rec().decimal(Score), 12.34);
+    EXPECT_EQ(table.rec().text(Note), QString(9000, QLatin1Char('n')));
+    // Fetch ignores case and trailing blanks of text keys.
+    table.rec().clear();
+    table.rec().setText(Name, "  ANN WITH A FAR TOO ");
+    ASSERT_EQ(table.setOrderFrom(ByName), Ok);
+    ASSERT_EQ(table.next(), Ok);
+    EXPECT_EQ(table.rec().num(ID), 7);
+    table.rec().setNum(ID, 8);
+    EXPECT_EQ(table.fetch(ByID), NotFound);
+}
+
+TEST_F(TableBasics, PutEraseAndPositionsFollowTheCurrentRecord)
+{
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_EQ(addPerson(table, i, QStringLiteral("P%1").arg(i), "York", i), Ok);
+    ASSERT_EQ(table.setOrder(ByID), Ok);
+    ASSERT_EQ(table.next(), Ok);
+    ASSERT_EQ(table.next(), Ok);
+    const qint64 second = table.position();
+    // Changing the key of the current record does not lose the place in the sequence.
+    table.rec().setNum(ID, 50);
+    ASSERT_EQ(table.put(), Ok);
+    ASSERT_EQ(table.next(), Ok);
+    EXPECT_EQ(table.rec().num(ID), 3);
+    ASSERT_EQ(table.erase(), Ok);
+    ASSERT_EQ(table.next(), Ok);
+    EXPECT_EQ(table.rec().num(ID), 4);
+    EXPECT_EQ(table.records(), 4);
+    ASSERT_EQ(table.restore(second), Ok);
+    EXPECT_EQ(table.rec().num(ID), 50);
+    table.rec().setText(Name, "changed in buffer");
+    ASSERT_EQ(table.reget(), Ok);
+    EXPECT_EQ(table.rec().text(Name), "P2");
+    ASSERT_EQ(table.emptyTable(), Ok);
+    EXPECT_EQ(table.records(), 0);
+    EXPECT_EQ(table.restore(second), NoRecord);
+}
+
+TEST_F(TableBasics, OpenModesAndWrongUsesGiveCodes)
+{
+    EXPECT_EQ(table.open(), AlreadyOpen);
+    Table second(def);
+    EXPECT_EQ(second.open(OpenExclusive), AccessDenied);  // another handle has it open
+    table.close();
+    ASSERT_EQ(second.open(OpenExclusive), Ok);
+    EXPECT_EQ(table.open(), AccessDenied);
+    second.close();
+
+    Table readOnly(def);
+    ASSERT_EQ(readOnly.open(AccessRead | ShareDenyNone), Ok);
+    EXPECT_EQ(addPerson(readOnly, 1, "A", "B", 1), AccessDenied);
+    readOnly.close();
+    EXPECT_EQ(readOnly.next(), NotOpen);
+
+    Table missing(peopleDef("DATA\\Nothing.hdb\\!PEOPLE"));
+    EXPECT_EQ(missing.open(), NoFile);
+    Table noFolder(peopleDef("NOWHERE\\Nothing.hdb"));
+    EXPECT_EQ(noFolder.open(), NoPath);
+}
+
+TEST(TableFiles, ContainerHoldsSeveralTablesAndLayoutChangesAreDetected)
+{
+    TempProgramFolder folder;
+    const TableDef a = peopleDef("DATA\\Multi.hdb\\!FIRST");
+    TableDef b = peopleDef("DATA\\multi.HDB\\!SECOND");  // same file, other spelling
+    Table ta(a), tb(b);
+    createAndOpen(ta);
+    createAndOpen(tb);
+    ASSERT_EQ(addPerson(ta, 1, "in first", "", 0), Ok);
+    EXPECT_EQ(tb.records(), 0);
+    EXPECT_EQ(QDir(folder.dataPath()).entryList(QDir::Files), QStringList{"Multi.hdb"});
+    ta.close();
+    tb.close();
+
+    TableDef changed = a;
+    changed.fields[Town].width = 30;
+    Table tc(changed);
+    EXPECT_EQ(tc.open(), BadLayout);
+    EXPECT_EQ(tc.create(), AccessDenied);  // an existing table is never replaced by create
+}
+
+TEST(TableFiles, EncryptedWithTheOwnerPasswordAndRefusedWithAnother)
+{
+    TempProgramFolder folder;
+    {
+        Table t(peopleDef());
+        createAndOpen(t);
+        ASSERT_EQ(addPerson(t, 1, "Plaintextname", "Secrettown", 5, 0, "memo words here"), Ok);
+    }
+    QFile file(folder.file("DATA/Test.hdb"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_GT(bytes.size(), 0);
+    for (const char* plain : {"Plaintextname", "Secrettown", "memo words", "PEOPLE", "SQLite format"})
+        EXPECT_FALSE(bytes.contains(plain)) << plain;
+
+    Table wrong(peopleDef(QStringLiteral("DATA\\Test.hdb\\!PEOPLE"), QStringLiteral("guess")));
+    EXPECT_EQ(wrong.open(), EngineError);
+    EXPECT_TRUE(wrong.errorText().contains("owner password")) << wrong.errorText().toStdString();
+    Table none(peopleDef(QStringLiteral("DATA\\Test.hdb\\!PEOPLE"), QString()));
+    EXPECT_NE(none.open(), Ok);
+    Table right(peopleDef());
+    EXPECT_EQ(right.open(), Ok);
+    EXPECT_EQ(right.records(), 1);
+}
+
+TEST(TableFiles, DamagedOrForeignFilesGiveErrorsNotCrashes)
+{
+    TempProgramFolder folder;
+    QFile junk(folder.file("DATA/Junk.hdb"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(8192, 'x'));
+    junk.close();
+    Table t(peopleDef("DATA\\Junk.hdb\\!PEOPLE"));
+    EXPECT_EQ(t.open(), EngineError);
+    EXPECT_FALSE(t.errorText().isEmpty());
+
+    // A real data file cut short in the middle.
+    {
+        Table good(peopleDef("DATA\\Cut.hdb\\!PEOPLE"));
+        createAndOpen(good);
+        ASSERT_EQ(good.stream(), Ok);
+        for (int i = 1; i <= 2000; ++i)
+            ASSERT_EQ(addPerson(good, i, "Name", "Town", i, 0, QString(200, 'm')), Ok);
+        ASSERT_EQ(good.flush(), Ok);
+    }
+    QFile cut(folder.file("DATA/Cut.hdb"));
+    ASSERT_TRUE(cut.resize(cut.size() / 2));
+    Table damaged(peopleDef("DATA\\Cut.hdb\\!PEOPLE"));
+    if (damaged.open() == Ok) {
+        ASSERT_EQ(damaged.setOrder(ByName), Ok);
+        int code = Ok;
+        while ((code = damaged.next()) == Ok) {
+        }
+        EXPECT_NE(code, Ok);
+    }
+}
+
+TEST(TableFiles, TransactionsOverTwoFilesRollBackCompletely)
+{
+    TempProgramFolder folder;
+    Table one(peopleDef("DATA\\One.hdb")), two(peopleDef("DATA\\Two.hdb"));
+    createAndOpen(one);
+    createAndOpen(two);
+    ASSERT_EQ(addPerson(one, 1, "kept", "", 0), Ok);
+    ASSERT_EQ(Table::begin({&one, &two}, 2), Ok);
+    EXPECT_TRUE(Table::inTransaction());
+    ASSERT_EQ(addPerson(one, 2, "gone", "", 0), Ok);
+    ASSERT_EQ(addPerson(two, 1, "gone", "", 0), Ok);
+    one.rec().setNum(ID, 1);
+    ASSERT_EQ(one.fetch(ByID), Ok);
+    ASSERT_EQ(one.erase(), Ok);
+    ASSERT_EQ(Table::rollback(), Ok);
+    EXPECT_EQ(one.records(), 1);
+    EXPECT_EQ(two.records(), 0);
+    one.rec().setNum(ID, 1);
+    EXPECT_EQ(one.fetch(ByID), Ok);
+
+    ASSERT_EQ(Table::begin({&one, &two}, 2), Ok);
+    EXPECT_NE(Table::begin({&one}, 2), Ok);  // no nesting
+    ASSERT_EQ(addPerson(two, 5, "committed", "", 0), Ok);
+    ASSERT_EQ(Table::commit(), Ok);
+    EXPECT_EQ(two.records(), 1);
+}
+
+TEST(MemoryTables, PrivateToTheThreadAndGoneWhenClosed)
+{
+    TempProgramFolder folder;
+    TableDef def = peopleDef("WeekTest.tps", QString());
+    def.kind = TableKind::Memory;
+    Table a(def), b(def);
+    ASSERT_EQ(a.open(), Ok);
+    ASSERT_EQ(b.open(), Ok);
+    ASSERT_EQ(addPerson(a, 2, "two", "", 0), Ok);
+    ASSERT_EQ(addPerson(a, 1, "one", "", 0), Ok);
+    EXPECT_EQ(b.records(), 2);  // same thread, same table
+    ASSERT_EQ(b.setOrder(ByID), Ok);
+    ASSERT_EQ(b.next(), Ok);
+    EXPECT_EQ(b.rec().text(Name), "one");
+
+    qint64 seenElsewhere = -1;
+    std::thread other([&] {
+        Table c(def);
+        if (c.open() == Ok)
+            seenElsewhere = c.records();
+    });
+    other.join();
+    EXPECT_EQ(seenElsewhere, 0);
+    a.close();
+    b.close();
+    Table again(def);
+    ASSERT_EQ(again.open(), Ok);
+    EXPECT_EQ(again.records(), 0);
+    EXPECT_TRUE(QDir(folder.dataPath()).entryList(QDir::Files).isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+// Several workstations on one data folder, played by child processes of this test binary.
+#include "StoreFixture.h"
+
+#include <QElapsedTimer>
+#include <QTextStream>
+#include <csignal>
+#include <cstdio>
+
+using namespace hal;
+using namespace hal::store;
+using namespace hal::test;
+
+namespace {
+
+void say(const char* line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+// Waits until the parent closes our standard input (or kills us).
+void waitForParent()
+{
+    char buffer[16];
+    while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
+    }
+}
+
+}  // namespace
+
+HAL_TEST_CHILD(openTable)
+{
+    TableDef def = peopleDef();
+    Table t(def);
+    if (t.open(args.value(0).toInt(nullptr, 0)) != Ok)
+        return 1;
+    say("open");
+    waitForParent();
+    return 0;
+}
+
+HAL_TEST_CHILD(addMany)
+{
+    TableDef def = peopleDef();
+    Table t(def);
+    if (t.open() != Ok)
+        return 1;
+    const int from = args.value(0).toInt();
+    for (int i = 0; i < 200; ++i) {
+        if (addPerson(t, from + i, "Racer", "Town", i) != Ok) {
+            std::fprintf(stderr, "add failed: %s\n", qPrintable(t.errorText()));
+            return 2;
+        }
+    }
+    return 0;
+}
+
+HAL_TEST_CHILD(changeRecord)
+{
+    TableDef def = peopleDef();
+    Table t(def);
+    if (t.open() != Ok)
+        return 1;
+    t.rec().setNum(ID, args.value(0).toInt());
+    if (t.fetch(ByID) != Ok)
+        return 2;
+    if (args.value(1) == "delete")
+        return t.erase() == Ok ? 0 : 3;
+    t.rec().setText(Name, "Changed elsewhere");
+    return t.put() == Ok ? 0 : 4;
+}
+
+HAL_TEST_CHILD(holdRecord)
+{
+    TableDef def = peopleDef();
+    Table t(def);
+    if (t.open() != Ok)
+        return 1;
+    t.rec().setNum(ID, 1);
+    if (t.fetch(ByID) != Ok || t.hold() != Ok)
+        return 2;
+    say("held");
+    waitForParent();
+    return 0;
+}
+
+HAL_TEST_CHILD(openTransaction)
+{
+    TableDef def = peopleDef();
+    Table t(def);
+    if (t.open() != Ok || Table::begin({&t}, 2) != Ok)
+        return 1;
+    if (addPerson(t, 999, "Uncommitted", "", 0) != Ok)
+        return 2;
+    say("begun");
+    waitForParent();
+    return 0;
+}
+
+namespace {
+
+class Workstations : public ::testing::Test {
+protected:
+    TempProgramFolder folder;
+    TableDef def = peopleDef();
+
+    void SetUp() override
+    {
+        Table t(def);
+        createAndOpen(t);
+        ASSERT_EQ(addPerson(t, 1, "Original", "York", 1), Ok);
+    }
+};
+
+TEST_F(Workstations, OpenModesAreEnforcedAcrossProcesses)
+{
+    const struct {
+        int childMode;
+        int ourMode;
+        int expected;
+    } cases[] = {
+        {OpenShared, OpenExclusive, AccessDenied},  // exclusive while another has it open
+        {OpenExclusive, OpenShared, AccessDenied},  // shared while another has it exclusively
+        {OpenExclusive, AccessRead | ShareDenyNone, AccessDenied},
+        {OpenDenyWrite, OpenShared, AccessDenied},  // others may only read
+        {OpenDenyWrite, AccessRead | ShareDenyNone, Ok},
+        {OpenShared, OpenShared, Ok},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("child 0x%1, we 0x%2").arg(c.childMode, 0, 16).arg(c.ourMode, 0, 16).toStdString());
+        auto child = startChild("openTable", {QString::number(c.childMode)});
+        ASSERT_TRUE(waitForLine(*child, "open"));
+        Table t(def);
+        EXPECT_EQ(t.open(c.ourMode), c.expected);
+        EXPECT_EQ(probeExclusive(def.openName), AccessDenied);
+        t.close();
+        child->closeWriteChannel();
+        ASSERT_TRUE(child->waitForFinished(10000));
+    }
+    EXPECT_EQ(probeExclusive(def.openName), Ok);
+    Table t(def);
+    EXPECT_EQ(t.open(OpenExclusive), Ok);
+}
+
+TEST_F(Workstations, ConcurrentAddsLoseNothing)
+{
+    auto a = startChild("addMany", {"1000"});
+    auto b = startChild("addMany", {"5000"});
+    ASSERT_TRUE(a->waitForFinished(60000));
+    ASSERT_TRUE(b->waitForFinished(60000));
+    EXPECT_EQ(a->exitCode(), 0);
+    EXPECT_EQ(b->exitCode(), 0);
+    Table t(def);
+    ASSERT_EQ(t.open(), Ok);
+    EXPECT_EQ(t.records(), 401);
+}
+
+TEST_F(Workstations, AStalePutFailsWithRecordChanged)
+{
+    for (const char* what : {"change", "delete"}) {
+        SCOPED_TRACE(what);
+        Table t(def);
+        ASSERT_EQ(t.open(), Ok);
+        t.rec().setNum(ID, 1);
+        ASSERT_EQ(t.fetch(ByID), Ok);
+        auto child = startChild("changeRecord", {"1", what});
+        ASSERT_TRUE(child->waitForFinished(20000));
+        ASSERT_EQ(child->exitCode(), 0);
+        t.rec().setText(Name, "Mine");
+        EXPECT_EQ(t.put(), RecordChanged);
+        if (QByteArray(what) == "change") {
+            ASSERT_EQ(t.reget(), Ok);
+            EXPECT_EQ(t.rec().text(Name), "Changed elsewhere");
+            t.rec().setText(Name, "Mine after all");
+            EXPECT_EQ(t.put(), Ok);  // once re-read, the change goes through
+        } else {
+            EXPECT_EQ(t.reget(), NoRecord);
+        }
+    }
+}
+
+TEST_F(Workstations, AHoldBlocksOthersUntilItsHolderDies)
+{
+    auto child = startChild("holdRecord");
+    ASSERT_TRUE(waitForLine(*child, "held"));
+    Table t(def);
+    ASSERT_EQ(t.open(), Ok);
+    t.rec().setNum(ID, 1);
+    ASSERT_EQ(t.fetch(ByID), Ok);
+    EXPECT_EQ(t.hold(), RecordHeld);
+    t.rec().setText(Name, "blocked");
+    EXPECT_EQ(t.put(), RecordHeld);
+
+    ::kill(pid_t(child->processId()), SIGKILL);
+    ASSERT_TRUE(child->waitForFinished(10000));
+    EXPECT_EQ(t.send("Recover=10"), Ok);
+    EXPECT_EQ(t.hold(), Ok);
+    EXPECT_EQ(t.put(), Ok);
+    t.release();
+}
+
+TEST_F(Workstations, ABeginThatCannotLockInTimeFailsAndAKilledWriterLeavesNothing)
+{
+    auto child = startChild("openTransaction");
+    ASSERT_TRUE(waitForLine(*child, "begun"));
+    Table t(def);
+    ASSERT_EQ(t.open(), Ok);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_NE(Table::begin({&t}, 1), Ok);
+    EXPECT_LT(timer.elapsed(), 8000);
+    EXPECT_FALSE(Table::inTransaction());
+    EXPECT_FALSE(Table::lastTransactionError().isEmpty());
+
+    ::kill(pid_t(child->processId()), SIGKILL);
+    ASSERT_TRUE(child->waitForFinished(10000));
+    EXPECT_EQ(t.records(), 1);  // the killed station's uncommitted add is rolled back
+    ASSERT_EQ(Table::begin({&t}, 2), Ok);
+    ASSERT_EQ(addPerson(t, 2, "after", "", 0), Ok);
+    ASSERT_EQ(Table::commit(), Ok);
+    EXPECT_EQ(t.records(), 2);
+}
+
+}  // namespace
