@@ -47,6 +47,10 @@ struct KeyValue {
 
 enum class Start { FromEdge, FromValue, AfterCurrent };
 
+// Read-ahead: a list page fits the first batch; scans and ranges grow it.
+constexpr int kFirstBatch = 24;
+constexpr int kFirstRangeBatch = 64;
+
 // Memory tables live while some handle of the thread has them open.
 std::unordered_map<std::string, int>& memoryUsers()
 {
@@ -81,6 +85,7 @@ public:
     void close() override;
     int send(const QString& option) override;
     int setOrder(const Order& order, bool physical, bool fromBuffer) override;
+    int setRange(int fixedParts) override;
     int next() override { return step(+1); }
     int previous() override { return step(-1); }
     int fetch(int key) override;
@@ -111,17 +116,19 @@ private:
 
     QByteArray orderExpr(const OrderPart& p) const;
     QByteArray orderBy(int dir) const;
-    QByteArray seekCondition(int dir, bool inclusive, bool withRowid) const;
-    void bindKey(sqlite3_stmt* st, int& index, const std::vector<KeyValue>& values) const;
-    void bindOne(sqlite3_stmt* st, int& index, size_t part, const std::vector<KeyValue>& values) const;
-    void bindMixed(sqlite3_stmt* st, int& index, const std::vector<KeyValue>& values, bool withRowid) const;
-    bool uniformOrder() const
+    // The condition "after (or at) the given key and row in the reading direction". `binds`
+    // receives, in placeholder order, the order part whose value each placeholder takes (-1:
+    // the row id).
+    QByteArray seekCondition(int dir, bool inclusive, bool withRowid, std::vector<int>& binds,
+                             bool fixedOnly = false) const;
+    void bindSlots(sqlite3_stmt* st, int& index, const std::vector<int>& binds,
+                   const std::vector<KeyValue>& values) const;
+    bool rowidDescending() const
     {
-        for (const OrderPart& p : m_order) {
-            if (p.descending != m_order.front().descending)
-                return false;
-        }
-        return true;
+        bool all = !m_order.empty();
+        for (const OrderPart& p : m_order)
+            all = all && p.descending;
+        return all;
     }
     void captureKey(std::vector<KeyValue>& into, const Record& from) const;
     void loadRow(sqlite3_stmt* st, Record& into);
@@ -162,7 +169,8 @@ private:
     size_t m_batchPos = 0;
     int m_batchDir = 0;
     bool m_batchLast = false;
-    int m_batchSize = 8;
+    int m_batchSize = kFirstBatch;
+    int m_fixed = 0;  // leading order parts held to the start value
     bool m_quickScan = false;
     bool m_streaming = false;
 };
@@ -472,50 +480,83 @@ QByteArray SqlTable::orderBy(int dir) const
     return sql;
 }
 
-// The condition "after the key (and row) held in the bound values" in the reading direction.
-QByteArray SqlTable::seekCondition(int dir, bool inclusive, bool withRowid) const
+QByteArray SqlTable::seekCondition(int dir, bool inclusive, bool withRowid, std::vector<int>& binds,
+                                   bool fixedOnly) const
 {
-    if (m_order.empty())
-        return QByteArray("rowid ") + (dir > 0 ? (inclusive ? ">=" : ">") : (inclusive ? "<=" : "<")) + " ?";
-    bool uniform = true;
-    for (const OrderPart& p : m_order)
-        uniform = uniform && p.descending == m_order.front().descending;
-    const bool partsDesc = m_order.front().descending;
-    auto op = [&](bool desc, bool orEqual) {
-        const bool greater = (desc != (dir < 0)) ? false : true;
+    binds.clear();
+    // In the reading direction, is "after" greater for a component of this direction?
+    auto op = [&](bool descending, bool orEqual) {
+        const bool greater = descending == (dir < 0);
         return QByteArray(greater ? ">" : "<") + (orEqual ? "=" : "");
     };
+    const bool rowidDesc = rowidDescending();
+    QByteArray sql;
+    // Fixed leading components: equalities the index seeks on directly.
+    const int fixed = qMin(m_fixed, int(m_order.size()));
+    for (int i = 0; i < fixed; ++i) {
+        sql += (i ? " AND " : "") + orderExpr(m_order[size_t(i)]) + " = ?";
+        binds.push_back(i);
+    }
+    // The rest: the parts after the fixed ones, then the row id when the position is a row.
+    if (fixedOnly)
+        return sql.isEmpty() ? QByteArray("1") : sql;
+    std::vector<int> rest;
+    for (int i = fixed; i < int(m_order.size()); ++i)
+        rest.push_back(i);
+    if (withRowid)
+        rest.push_back(-1);
+    if (rest.empty())
+        return sql.isEmpty() ? QByteArray("1") : sql;
+    auto descOf = [&](int part) { return part < 0 ? rowidDesc : m_order[size_t(part)].descending; };
+    auto exprOf = [&](int part) { return part < 0 ? QByteArray("rowid") : orderExpr(m_order[size_t(part)]); };
+    bool uniform = true;
+    for (int part : rest)
+        uniform = uniform && descOf(part) == descOf(rest.front());
+    if (!sql.isEmpty())
+        sql += " AND ";
     if (uniform) {
         // One row-value comparison: the engine seeks straight to it in the key's index.
-        QByteArray left = "(";
-        QByteArray right = "(";
-        for (size_t i = 0; i < m_order.size(); ++i) {
-            left += (i ? ", " : "") + orderExpr(m_order[i]);
+        QByteArray left, right;
+        for (size_t i = 0; i < rest.size(); ++i) {
+            left += (i ? ", " : "") + exprOf(rest[i]);
             right += i ? ", ?" : "?";
+            binds.push_back(rest[i]);
         }
-        if (withRowid) {
-            left += ", rowid";
-            right += ", ?";
-        }
-        return left + ") " + op(partsDesc, inclusive) + " " + right + ")";
+        return sql + "(" + left + ") " + op(descOf(rest.front()), inclusive) + " (" + right + ")";
     }
     // Mixed directions: seek on the first component, then decide component by component.
-    QByteArray sql = orderExpr(m_order[0]) + " " + op(m_order[0].descending, true) + " ? AND (";
-    const size_t n = m_order.size() + (withRowid ? 1 : 0);
-    for (size_t i = 0; i < n; ++i) {
-        if (i)
-            sql += " OR ";
-        sql += "(";
-        for (size_t j = 0; j < i; ++j)
-            sql += (j < m_order.size() ? orderExpr(m_order[j]) : QByteArray("rowid")) + " = ? AND ";
-        const bool last = i == n - 1;
-        if (i < m_order.size())
-            sql += orderExpr(m_order[i]) + " " + op(m_order[i].descending, last && inclusive) + " ?";
-        else
-            sql += QByteArray("rowid ") + op(false, false) + " ?";
-        sql += ")";
+    sql += exprOf(rest[0]) + " " + op(descOf(rest[0]), true) + " ? AND (";
+    binds.push_back(rest[0]);
+    for (size_t i = 0; i < rest.size(); ++i) {
+        sql += i ? " OR (" : "(";
+        for (size_t j = 0; j < i; ++j) {
+            sql += exprOf(rest[j]) + " = ? AND ";
+            binds.push_back(rest[j]);
+        }
+        const bool last = i + 1 == rest.size();
+        sql += exprOf(rest[i]) + " " + op(descOf(rest[i]), last && inclusive) + " ?)";
+        binds.push_back(rest[i]);
     }
     return sql + ")";
+}
+
+void SqlTable::bindSlots(sqlite3_stmt* st, int& index, const std::vector<int>& binds,
+                         const std::vector<KeyValue>& values) const
+{
+    for (int part : binds) {
+        if (part < 0) {
+            sqlite3_bind_int64(st, index++, m_rowid);
+            continue;
+        }
+        const FieldDef& f = def.fields[m_order[size_t(part)].field];
+        const KeyValue& v = values[size_t(part)];
+        if (f.isText())
+            sqlite3_bind_text(st, index++, v.t.constData(), int(v.t.size()), SQLITE_STATIC);
+        else if (f.type == FieldType::Decimal)
+            sqlite3_bind_double(st, index++, double(v.n) / scaleOf(f.places));
+        else
+            sqlite3_bind_int64(st, index++, v.n);
+    }
 }
 
 void SqlTable::captureKey(std::vector<KeyValue>& into, const Record& from) const
@@ -524,39 +565,6 @@ void SqlTable::captureKey(std::vector<KeyValue>& into, const Record& from) const
     for (size_t i = 0; i < m_order.size(); ++i) {
         into[i].n = from.m_cells[m_order[i].field].n;
         into[i].t = from.m_cells[m_order[i].field].t;
-    }
-}
-
-void SqlTable::bindOne(sqlite3_stmt* st, int& index, size_t i, const std::vector<KeyValue>& values) const
-{
-    if (i >= m_order.size()) {
-        sqlite3_bind_int64(st, index++, m_rowid);
-        return;
-    }
-    const FieldDef& f = def.fields[m_order[i].field];
-    if (f.isText())
-        sqlite3_bind_text(st, index++, values[i].t.constData(), int(values[i].t.size()), SQLITE_STATIC);
-    else if (f.type == FieldType::Decimal)
-        sqlite3_bind_double(st, index++, double(values[i].n) / scaleOf(f.places));
-    else
-        sqlite3_bind_int64(st, index++, values[i].n);
-}
-
-void SqlTable::bindKey(sqlite3_stmt* st, int& index, const std::vector<KeyValue>& values) const
-{
-    for (size_t i = 0; i < m_order.size(); ++i)
-        bindOne(st, index, i, values);
-}
-
-// Values in the order seekCondition() places them for a key of mixed directions.
-void SqlTable::bindMixed(sqlite3_stmt* st, int& index, const std::vector<KeyValue>& values, bool withRowid) const
-{
-    bindOne(st, index, 0, values);
-    const size_t n = m_order.size() + (withRowid ? 1 : 0);
-    for (size_t i = 0; i < n; ++i) {
-        for (size_t j = 0; j < i; ++j)
-            bindOne(st, index, j, values);
-        bindOne(st, index, i, values);
     }
 }
 
@@ -598,7 +606,8 @@ int SqlTable::setOrder(const Order& order, bool physical, bool fromBuffer)
     m_order = physical ? Order{} : order;
     m_physical = physical;
     dropBatch();
-    m_batchSize = 8;
+    m_batchSize = kFirstBatch;
+    m_fixed = 0;
     m_haveCurrent = false;
     if (fromBuffer && !m_order.empty()) {
         captureKey(m_startKey, rec);
@@ -609,32 +618,34 @@ int SqlTable::setOrder(const Order& order, bool physical, bool fromBuffer)
     return ok();
 }
 
+int SqlTable::setRange(int fixedParts)
+{
+    if (requireOpen(false) != Ok)
+        return err;
+    // The range's values are the buffer's at the time the order was set.
+    if (m_start == Start::FromEdge)
+        captureKey(m_startKey, rec);
+    m_fixed = qBound(0, fixedParts, int(m_order.size()));
+    m_batchSize = m_fixed > 0 ? kFirstRangeBatch : kFirstBatch;
+    dropBatch();
+    return ok();
+}
+
 int SqlTable::fillBatch(int dir)
 {
     QByteArray sql = "SELECT " + m_selectList + " FROM " + m_qualified;
+    std::vector<int> binds;
     if (m_start == Start::AfterCurrent)
-        sql += " WHERE " + seekCondition(dir, false, true);
-    else if (m_start == Start::FromValue)
-        sql += " WHERE " + seekCondition(dir, true, false);
+        sql += " WHERE " + seekCondition(dir, false, true, binds);
+    else if (m_start == Start::FromValue || m_fixed > 0)
+        sql += " WHERE " + seekCondition(dir, true, false, binds, m_start == Start::FromEdge);
     sql += orderBy(dir) + " LIMIT ?";
     sqlite3_stmt* st = statement(sql);
     if (!st)
         return err;
     ResetGuard guard(st);
     int index = 1;
-    if (m_start == Start::AfterCurrent) {
-        if (m_order.empty())
-            sqlite3_bind_int64(st, index++, m_rowid);
-        else if (uniformOrder())
-            bindKey(st, index, m_currentKey), sqlite3_bind_int64(st, index++, m_rowid);
-        else
-            bindMixed(st, index, m_currentKey, true);
-    } else if (m_start == Start::FromValue) {
-        if (uniformOrder())
-            bindKey(st, index, m_startKey);
-        else
-            bindMixed(st, index, m_startKey, false);
-    }
+    bindSlots(st, index, binds, m_start == Start::AfterCurrent ? m_currentKey : m_startKey);
     const int limit = m_batchSize;
     sqlite3_bind_int(st, index, limit);
     m_batchIds.clear();
@@ -655,7 +666,7 @@ int SqlTable::fillBatch(int dir)
     m_batchPos = 0;
     m_batchDir = dir;
     m_batchLast = int(count) < limit;
-    m_batchSize = qMin(m_batchSize * 2, m_quickScan ? 512 : 64);
+    m_batchSize = qMin(m_batchSize * 2, m_quickScan || m_fixed > 0 ? 512 : 64);
     return ok();
 }
 

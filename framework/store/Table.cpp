@@ -77,6 +77,7 @@ int Table::setOrderFrom(int key)
 }
 
 int Table::setOrder(const Order& order, bool fromBuffer) { return d->setOrder(order, order.empty(), fromBuffer); }
+int Table::setRange(int fixedParts) { return d->setRange(fixedParts); }
 int Table::next() { return d->next(); }
 int Table::previous() { return d->previous(); }
 

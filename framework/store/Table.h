@@ -66,6 +66,9 @@ public:
     int setOrder(int key);
     int setOrderFrom(int key);
     int setOrder(const Order& order, bool fromBuffer);
+    // Keeps the reading to records whose first `fixedParts` order components equal the
+    // buffer's when the order was set; next() and previous() end there. Call after setOrder.
+    int setRange(int fixedParts);
     int next();
     int previous();
     // The record whose key components equal the buffer's; NotFound (35) when there is none.

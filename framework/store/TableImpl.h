@@ -48,6 +48,7 @@ public:
     virtual int openMode() const = 0;
     virtual int send(const QString& option) = 0;
     virtual int setOrder(const Order& order, bool physical, bool fromBuffer) = 0;
+    virtual int setRange(int fixedParts) { (void)fixedParts; return unsupported("A key range"); }
     virtual int next() = 0;
     virtual int previous() = 0;
     virtual int fetch(int key) { (void)key; return unsupported("Fetch by key"); }

@@ -115,6 +115,58 @@ TEST_F(TableBasics, EveryOrderReadsLikeASortForwardBackwardAndFromAValue)
     }
 }
 
+TEST_F(TableBasics, ARangeHoldsTheLeadingComponentsToTheBuffersValues)
+{
+    const QStringList towns = {"York", "york", "Leeds", "Hull", "YORK ", "Yorkshire"};
+    std::vector<Row> rows;
+    for (int i = 1; i <= 60; ++i) {
+        const QString town = towns[i % towns.size()];
+        const QString name = QStringLiteral("N%1").arg((i * 7) % 13);
+        ASSERT_EQ(addPerson(table, i, name, town, 40000 + i % 5), Ok);
+        rows.push_back({table.position(), i, name, town.trimmed(), 40000 + i % 5});  // stored without trailing blanks
+    }
+    for (int key : {ByTownName, ByTownBornDesc}) {
+        SCOPED_TRACE(def.keys[key].name.toStdString());
+        std::vector<qint64> york;
+        for (const Row& r : expectedOrder(rows, key)) {
+            if (r.town.trimmed().compare("york", Qt::CaseInsensitive) == 0)
+                york.push_back(r.rowid);
+        }
+        // The whole range forwards and backwards.
+        table.rec().clear();
+        table.rec().setText(Town, "yOrK");
+        ASSERT_EQ(table.setOrder(key), Ok);
+        ASSERT_EQ(table.setRange(1), Ok);
+        std::vector<qint64> forward, backward;
+        while (table.next() == Ok)
+            forward.push_back(table.position());
+        EXPECT_EQ(table.error(), NoRecord);
+        ASSERT_EQ(table.setOrder(key), Ok);
+        table.rec().setText(Town, "YORK");
+        ASSERT_EQ(table.setRange(1), Ok);
+        while (table.previous() == Ok)
+            backward.push_back(table.position());
+        std::reverse(backward.begin(), backward.end());
+        EXPECT_EQ(forward, york);
+        EXPECT_EQ(backward, york);
+
+        // From a value inside the range, to its end.
+        table.rec().clear();
+        table.rec().setText(Town, "york");
+        table.rec().setText(Name, "N5");
+        table.rec().setNum(Born, 40002);
+        ASSERT_EQ(table.setOrderFrom(key), Ok);
+        ASSERT_EQ(table.setRange(1), Ok);
+        ASSERT_EQ(table.next(), Ok);
+        const auto at = std::find(york.begin(), york.end(), table.position());
+        ASSERT_NE(at, york.end());
+        int rest = 0;
+        while (table.next() == Ok)
+            ++rest;
+        EXPECT_EQ(rest, york.end() - at - 1);
+    }
+}
+
 TEST_F(TableBasics, UniqueKeysRefuseDuplicatesAndNameTheKey)
 {
     ASSERT_EQ(addPerson(table, 1, "Ann", "York", 1), Ok);
