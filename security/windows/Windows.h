@@ -1,0 +1,37 @@
+#pragma once
+// The library's windows. Each runs modally through the presenter, holds the library lock only
+// around its table access, and takes every text through translate() with its own group.
+#include <QString>
+
+class QWidget;
+
+namespace hal::security {
+
+struct LoginWindowResult {
+    bool accepted = false;
+    int op = 0;
+    bool denied = false;  // right credentials, level 0
+};
+// "User Login". `login` and `password` prefill the entries.
+LoginWindowResult runLoginWindow(int app, int options, const QString& login, const QString& password);
+void runPasswordChangeRequired(int app);
+void runChangePassword(int app);
+// Returns 0 when another operator is now logged in, 1 otherwise.
+int runChangeLogin(int app);
+void runLockScreen(int app);
+void runSetAccess(int app, const QString& item, const QString& itemList);
+void runBrowseUsers(int app);
+void runBrowseGroups(int app);
+// Request: 1 insert, 2 change, 3 delete. Returns true when the record was saved or deleted.
+bool runUserForm(int app, int request, int opNumber);
+bool runGroupForm(int app, int request, int opNumber);
+// "List of Users": the picked user becomes Supervisor of the application.
+bool runUserPicker(int app);
+// The font-choice dialog for ds_SetDefaultFont.
+void runChooseFont();
+
+// Applies the library's font and the host's styling to a window.
+
+void prepareWindow(QWidget& window);
+
+}  // namespace hal::security

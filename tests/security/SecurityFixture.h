@@ -1,0 +1,65 @@
+#pragma once
+// A fresh library state over an empty security folder, with scripted message boxes.
+#include "TestSupport.h"
+#include "errors/ScriptedPresenter.h"
+#include "qelvix.h"
+#include "qelvix_host.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace hal::test {
+
+// Takes ownership of a text returned by the library.
+inline QString take(char* text)
+{
+    const QString s = QString::fromUtf8(text);
+    ds_Free(text);
+    return s;
+}
+
+inline int g_exitCode = -1;
+inline void recordExit(int code) { g_exitCode = code; }
+
+class SecurityTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = std::make_unique<TempProgramFolder>();
+        qelvix_Reset();
+        presenter = std::make_unique<ScriptedPresenter>();
+        qelvix_SetPresenter(presenter.get());
+        g_exitCode = -1;
+        qelvix_SetExitHook(&recordExit);
+        qelvix_SetCommandLine("");
+        ds_SetOwner("0wner-Test", "other");
+        ds_SetPath("DATA", nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(presenter->problems().toStdString(), "");
+        qelvix_Reset();
+        qelvix_SetPresenter(nullptr);
+        qelvix_SetExitHook(nullptr);
+        presenter.reset();
+        folder.reset();
+    }
+
+    // A security file with one Supervisor "BOSS"/"boss" and an application number.
+    int createWithSupervisor(const char* app = "hallorant | BrowseDIARY")
+    {
+        EXPECT_EQ(ds_CreSec(), 0);
+        EXPECT_EQ(ds_InsertFirstUser(app, "Bea", "Boss", "BOSS", 0), 0);
+        const int number = appNumber(app);
+        EXPECT_NE(number, 0);
+        return number;
+    }
+    // The application number, through a user whose password is still its login.
+    static int appNumber(const char* app, const char* login = "BOSS") { return ds_VerifyLogin(app, login, login, 0); }
+
+    std::unique_ptr<TempProgramFolder> folder;
+    std::unique_ptr<ScriptedPresenter> presenter;
+};
+
+}  // namespace hal::test
