@@ -424,6 +424,8 @@ int allowed(int app, int options, const QString& item)
         if (audit)
             number = itemNumber(app, item);
     } else if (options & 1) {
+        if (s.auditFull)
+            writeAudit(itemNumber(app, item), 5, item);
         return 0;
     } else {
         number = itemNumber(app, item);
