@@ -31,8 +31,29 @@ QString fileIdentity(const QString& path)
 
 Session& Session::current()
 {
-    thread_local std::unique_ptr<Session> session(new Session);
-    return *session;
+    // A handle closed after its thread's session was torn down (a static object at exit)
+    // gets a fresh connection rather than a destroyed one.
+    struct Holder {
+        Session* session = nullptr;
+        bool gone = false;
+        ~Holder()
+        {
+            delete session;
+            session = nullptr;
+            gone = true;
+        }
+    };
+    thread_local Holder holder;
+    if (!holder.session) {
+        if (holder.gone) {
+            static thread_local Session* late = nullptr;
+            if (!late)
+                late = new Session;
+            return *late;
+        }
+        holder.session = new Session;
+    }
+    return *holder.session;
 }
 
 Session::Session()
