@@ -1,0 +1,44 @@
+#include "report/ReportManager.h"
+
+#include "errors/Presenter.h"
+
+namespace hal::report {
+
+ReportManager::ReportManager(RecordProcess& process, ReportLayout layout, PreviewOptions options)
+    : m_process(process), m_builder(std::move(layout)), m_options(std::move(options))
+{
+}
+
+ui::Response ReportManager::run(const QString& title, const QString& userText, QWidget* parent)
+{
+    m_pages.clear();
+    m_printed = false;
+    if (!m_process.open())
+        return m_process.response();
+    if (openReport)
+        openReport(m_builder);
+    m_builder.begin();
+    {
+        ProgressWindow window(m_process, title, userText, parent);
+        presenter().exec(window);
+        if (!m_process.finished())
+            m_process.cancel();
+    }
+    Pages pages = m_builder.finish();
+    if (m_process.response() != ui::Response::Completed)
+        return m_process.response();  // a cancelled report shows nothing
+    m_pages = std::move(pages);
+    if (skipPreview || m_pages.empty())
+        return m_process.response();
+    ReportPreview preview(m_pages, m_options.settings, parent);
+    preview.allowUserZoom = m_options.allowUserZoom;
+    preview.setZoomIndex(m_options.zoomIndex);
+    preview.setMaximize(m_options.maximize);
+    if (previewReady)
+        previewReady(preview);
+    presenter().exec(preview);
+    m_printed = preview.printed();
+    return m_process.response();
+}
+
+}  // namespace hal::report

@@ -1,0 +1,46 @@
+#pragma once
+// A record process that prints: the caller's take-record step prints bands through the
+// builder, and when the run completes the pages go to "Report Preview".
+#include "report/RecordProcess.h"
+#include "report/ReportBuilder.h"
+#include "report/ReportPreview.h"
+
+#include <functional>
+
+namespace hal::report {
+
+struct PreviewOptions {
+    bool maximize = true;
+    bool allowUserZoom = true;
+    int zoomIndex = 1;  // "Page Width"
+    std::optional<platform::IniFile> settings;  // window placements
+};
+
+class ReportManager {
+public:
+    ReportManager(RecordProcess& process, ReportLayout layout, PreviewOptions options = {});
+
+    ReportBuilder& builder() { return m_builder; }
+    RecordProcess& process() { return m_process; }
+    // Runs before the first page: set captions, dates and times of the report's controls.
+    std::function<void(ReportBuilder&)> openReport;
+    // Lets a caller (or a test) inspect or drive the preview before it runs.
+    std::function<void(ReportPreview&)> previewReady;
+    bool skipPreview = false;
+
+    // Runs the process with its progress window, then the preview. Returns the process's
+    // response: 2 when cancelled or there was nothing to print (no preview then).
+    ui::Response run(const QString& title, const QString& userText, QWidget* parent = nullptr);
+
+    const Pages& pages() const { return m_pages; }
+    bool printed() const { return m_printed; }
+
+private:
+    RecordProcess& m_process;
+    ReportBuilder m_builder;
+    PreviewOptions m_options;
+    Pages m_pages;
+    bool m_printed = false;
+};
+
+}  // namespace hal::report

@@ -1,0 +1,159 @@
+// Reports as pages: bands placed on pages, page header and footer on each, page numbers, and the
+// same pages written to PDF with their text extractable.
+#include "ReportFixture.h"
+#include "report/PageRenderer.h"
+#include "report/ReportManager.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+using namespace hal;
+using namespace hal::report;
+using namespace hal::test;
+
+namespace {
+
+ReportLayout jobsLayout()
+{
+    ReportLayout l;
+    l.pageHeader.height = 400;
+    l.pageHeader.items = {PageItem::textAt({0, 0, 4000, 300}, QStringLiteral("Jobs by name"), QStringLiteral("Title")),
+                          PageItem::line({0, 350}, {7000, 350})};
+    l.pageFooter.height = 300;
+    l.pageFooter.items = {PageItem::textAt({0, 0, 3000, 250}, {}, QStringLiteral("Printed")),
+                          pageNumberItem({5000, 0, 2000, 250})};
+    l.footer.height = 300;
+    l.footer.items = {PageItem::textAt({0, 0, 4000, 250}, QStringLiteral("End of report"))};
+    return l;
+}
+
+Band detailBand()
+{
+    Band b;
+    b.height = 250;
+    b.items = {PageItem::textAt({0, 0, 3000, 250}, {}, QStringLiteral("Name")),
+               PageItem::check({3500, 50, 150, 150}, false, QStringLiteral("Even"))};
+    return b;
+}
+
+std::vector<int> pageNumbersOf(const Pages& pages)
+{
+    std::vector<int> numbers;
+    for (const Page& p : pages)
+        for (const QString& t : p.texts())
+            if (t.startsWith(QStringLiteral("Page ")))
+                numbers.push_back(t.mid(5).toInt());
+    return numbers;
+}
+
+class ReportPagesTest : public ReportTest {};
+
+TEST_F(ReportPagesTest, MultiPageReportRepeatsHeaderAndFooterAndNumbersPages)
+{
+    addJobs(95);
+    TableSource source(table, JobsByName);
+    RecordProcess process(source);
+    ReportManager report(process, jobsLayout());
+    report.openReport = [](ReportBuilder& b) { b.layout().pageFooter.setText(QStringLiteral("Printed"), QStringLiteral("Printed 01/02/2024")); };
+    Band detail = detailBand();
+    process.takeRecord = [&] {
+        detail.setText(QStringLiteral("Name"), table.rec().text(JobName));
+        detail.setChecked(QStringLiteral("Even"), table.rec().num(JobID) % 2 == 0);
+        report.builder().print(detail);
+        return Verdict::Accept;
+    };
+    script->expectDialog(QStringLiteral("ProgressWindow"), [](QDialog& d) {
+        dynamic_cast<ProgressWindow&>(d).runToEnd();
+        return d.result();
+    });
+    int previewPages = 0;
+    script->expectDialog(QStringLiteral("Report Preview"), [&](QDialog& d) {
+        previewPages = dynamic_cast<ReportPreview&>(d).pageCount();
+        d.reject();
+        return int(QDialog::Rejected);
+    });
+    ASSERT_EQ(report.run(QStringLiteral("Progress..."), QStringLiteral("Jobs")), ui::Response::Completed);
+
+    const Pages& pages = report.pages();
+    // 11693 high, margins 500 each, header 400, footer 300: 9993 for details of 250, 39 a page.
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(previewPages, 3);
+    EXPECT_EQ(pageNumbersOf(pages), (std::vector<int>{1, 2, 3}));
+    QStringList names;
+    int ticks = 0;
+    for (const Page& p : pages) {
+        EXPECT_EQ(p.texts().count(QStringLiteral("Jobs by name")), 1);
+        EXPECT_TRUE(p.hasText(QStringLiteral("Printed 01/02/2024")));
+        EXPECT_EQ(p.texts().first(), QStringLiteral("Jobs by name"));  // the header comes first
+        for (const PageItem& i : p.items) {
+            if (i.name == QStringLiteral("Name"))
+                names << i.text;
+            if (i.kind == ItemKind::Check && i.checked)
+                ++ticks;
+            // Nothing strays into the footer's space but the footer itself.
+            if (i.name == QStringLiteral("Name")) {
+                EXPECT_LE(i.rect.bottom(), p.size.height() - 500 - 300);
+            }
+        }
+    }
+    ASSERT_EQ(names.size(), 95);
+    EXPECT_EQ(names.first(), QStringLiteral("Job 0001"));
+    EXPECT_EQ(names.last(), QStringLiteral("Job 0095"));
+    EXPECT_EQ(ticks, 47);
+    EXPECT_EQ(pages[0].texts().count(QStringLiteral("Job 0039")), 1);
+    EXPECT_EQ(pages[1].texts().count(QStringLiteral("Job 0040")), 1);
+    EXPECT_TRUE(pages.back().hasText(QStringLiteral("End of report")));
+    EXPECT_FALSE(pages.front().hasText(QStringLiteral("End of report")));
+}
+
+TEST_F(ReportPagesTest, PdfHoldsEveryPageWithItsText)
+{
+    ReportBuilder builder(jobsLayout());
+    builder.begin();
+    Band detail = detailBand();
+    for (int i = 1; i <= 60; ++i) {
+        detail.setText(QStringLiteral("Name"), QStringLiteral("Customer %1").arg(i));
+        builder.print(detail);
+    }
+    const Pages pages = builder.finish();
+    ASSERT_EQ(pages.size(), 2u);
+    const QString pdf = folder.file(QStringLiteral("jobs.pdf"));
+    ASSERT_TRUE(writePdf(pdf, pages, allPages(2)));
+
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(20000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))));
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    const QStringList perPage = out.split(QLatin1Char('\f'));
+    ASSERT_GE(perPage.size(), 2);
+    EXPECT_TRUE(perPage[0].contains(QStringLiteral("Jobs by name")));
+    EXPECT_TRUE(perPage[0].contains(QStringLiteral("Customer 1")));
+    EXPECT_TRUE(perPage[0].contains(QStringLiteral("Page 1")));
+    EXPECT_FALSE(perPage[0].contains(QStringLiteral("Customer 41")));
+    EXPECT_TRUE(perPage[1].contains(QStringLiteral("Customer 60")));
+    EXPECT_TRUE(perPage[1].contains(QStringLiteral("Page 2")));
+    EXPECT_TRUE(perPage[1].contains(QStringLiteral("End of report")));
+}
+
+TEST(PageSelection, ReadsRangesListsAndOpenEnds)
+{
+    struct Case {
+        const char* text;
+        int pages;
+        std::vector<int> expected;
+    } cases[] = {
+        {"1-5", 5, {1, 2, 3, 4, 5}}, {"2", 5, {2}},           {"1,3-4", 5, {1, 3, 4}}, {"4-", 5, {4, 5}},
+        {"-2", 5, {1, 2}},           {"3-9", 5, {3, 4, 5}},   {"0,6", 5, {}},          {"x, 2", 5, {2}},
+        {"5-3", 5, {}},              {" 1 - 2 , 2", 5, {1, 2}}, {"", 5, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parsePageSelection(QString::fromLatin1(c.text), c.pages), c.expected) << c.text;
+}
+
+}  // namespace
