@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libqt6test6
   libsqlcipher-dev libzip-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb unzip sqlcipher poppler-utils
+  xvfb unzip libarchive-tools sqlcipher poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do
