@@ -46,7 +46,8 @@ QString TextStep::textOf(double number) const
 {
     const double base = std::max<qsizetype>(m_set.size(), 2);
     QString out(kDigitsRead, QChar(' '));
-    double n = std::floor(number);
+    // Rounded up, so the text read back reaches the step it was made from.
+    double n = std::ceil(number);
     for (int i = kDigitsRead - 1; i >= 0; --i) {
         const int digit = int(std::fmod(n, base));
         out[i] = m_set.isEmpty() ? QChar(' ') : m_set[std::clamp(digit, 0, int(m_set.size()) - 1)];
