@@ -67,7 +67,7 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_EQ(script->problems(), QString()) << "unexpected or missing messages";
+        EXPECT_TRUE(script->problems().isEmpty()) << script->problems().toStdString();
         managers.clear();
         errors.reset();
         setTerminateHandler(std::move(m_previousTerminate));

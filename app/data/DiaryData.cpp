@@ -1,0 +1,122 @@
+#include "data/DiaryData.h"
+
+#include "data/DataUpgrade.h"
+#include "data/DiaryRelationManager.h"
+#include "tables/ArchiveTable.h"
+#include "tables/DiaryTable.h"
+#include "tables/Relations.h"
+#include "tables/TableRegistry.h"
+
+namespace hal::app {
+
+using data::FILEMANAGER;
+using data::RELATIONMANAGER;
+using data::RelationMode;
+
+namespace {
+// Every relation manager frames its changes in a transaction begun within two seconds.
+constexpr int kLogoutTimeout = 2;
+
+RelationMode modeOf(RelationRule rule) { return static_cast<RelationMode>(static_cast<int>(rule)); }
+}  // namespace
+
+DiaryData::DiaryData(data::DataUpgrade* upgrade, ErrorManager* errors)
+{
+    const auto& tables = storedTables();
+    m_entries.reserve(tables.size());
+    for (const StoredTable& t : tables) {
+        Entry e{t.def, std::make_unique<FILEMANAGER>(*t.def, errors), nullptr};
+        e.access->setUpgrade(upgrade);
+        if (t.prime)
+            e.access->setPrimer(t.prime);
+        m_entries.push_back(std::move(e));
+    }
+    FILEMANAGER& archive = access(archiveTable());
+    for (Entry& e : m_entries) {
+        const StoredTable* t = findStoredTable(*e.def);
+        if (t->base == &diaryTable())
+            e.relate = std::make_unique<DiaryRelationManager>(*e.access, archive);
+        else
+            e.relate = std::make_unique<RELATIONMANAGER>(*e.access);
+        e.relate->setUseLogout(true, kLogoutTimeout);
+    }
+    // Both sides of every relation, for each table and alias of the tables involved; an
+    // alias changes its base table's rows and so carries the base table's relations.
+    for (Entry& e : m_entries) {
+        const store::TableDef* base = findStoredTable(*e.def)->base;
+        for (const TableRelation& r : tableRelations()) {
+            if (r.parent != base)
+                continue;
+            std::vector<std::pair<int, int>> links;
+            for (const RelationLink& l : r.links)
+                links.emplace_back(l.parentField, l.childField);
+            e.relate->addRelation(relate(*r.child), modeOf(r.onUpdate), modeOf(r.onDelete), r.childKey, links);
+        }
+        for (const TableRelation& r : tableRelations()) {
+            if (r.child != base)
+                continue;
+            std::vector<std::pair<int, int>> links;
+            for (const RelationLink& l : r.links)
+                links.emplace_back(l.childField, l.parentField);
+            e.relate->addRelation(relate(*r.parent), RelationMode::None, RelationMode::None, r.parentKey, links);
+        }
+    }
+}
+
+DiaryData::~DiaryData()
+{
+    // Relation managers refer to each other and to the table managers: drop them first.
+    for (Entry& e : m_entries)
+        e.relate.reset();
+}
+
+DiaryData::Entry* DiaryData::find(QStringView name)
+{
+    for (Entry& e : m_entries) {
+        if (e.def->name.compare(name, Qt::CaseInsensitive) == 0)
+            return &e;
+    }
+    return nullptr;
+}
+
+FILEMANAGER& DiaryData::access(const store::TableDef& def)
+{
+    for (Entry& e : m_entries) {
+        if (e.def == &def)
+            return *e.access;
+    }
+    Entry* e = find(def.name);
+    Q_ASSERT(e);
+    return *e->access;
+}
+
+RELATIONMANAGER& DiaryData::relate(const store::TableDef& def)
+{
+    for (Entry& e : m_entries) {
+        if (e.def == &def)
+            return *e.relate;
+    }
+    Entry* e = find(def.name);
+    Q_ASSERT(e);
+    return *e->relate;
+}
+
+FILEMANAGER* DiaryData::findAccess(QStringView name)
+{
+    Entry* e = find(name);
+    return e ? e->access.get() : nullptr;
+}
+
+RELATIONMANAGER* DiaryData::findRelate(QStringView name)
+{
+    Entry* e = find(name);
+    return e ? e->relate.get() : nullptr;
+}
+
+DiaryData& diaryData()
+{
+    static DiaryData data(&data::dataUpgrade());
+    return data;
+}
+
+}  // namespace hal::app
