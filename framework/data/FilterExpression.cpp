@@ -35,6 +35,7 @@ struct Node {
     qint64 i = 0;
     double r = 0;
     std::vector<int> all;  // AND / OR: every operand, so long chains do not nest
+    bool constant = true;  // depends on no field: the same for every record
     QByteArray text;     // literal
     QByteArray scratch;  // UPPER's result
 };
@@ -223,6 +224,11 @@ struct FilterExpression::Impl {
 
     int add(Node n)
     {
+        n.constant = n.op != Op::TextField && n.op != Op::IntField && n.op != Op::RealField;
+        for (int k : {n.a, n.b})
+            n.constant = n.constant && (k < 0 || nodes[size_t(k)].constant);
+        for (int k : n.all)
+            n.constant = n.constant && nodes[size_t(k)].constant;
         nodes.push_back(std::move(n));
         return int(nodes.size()) - 1;
     }
@@ -457,6 +463,81 @@ struct FilterExpression::Impl {
         return Value::ofInt(0);
     }
 
+    // What a node tells about `field` in every record it accepts, under the variables'
+    // present values.
+    struct Implied {
+        bool never = false;  // no record passes
+        bool has = false;    // every passing record holds `value` in the field
+        Value::Kind kind = Value::Int;
+        qint64 number = 0;
+        QByteArray text;
+    };
+
+    Implied implied(int index, int field, const store::Record& rec)
+    {
+        Implied out;
+        const Node& n = nodes[size_t(index)];
+        if (n.constant) {
+            out.never = !eval(index, rec).truth();
+            return out;
+        }
+        switch (n.op) {
+        case Op::Compare: {
+            if (n.cmp != Cmp::Eq)
+                return out;
+            const Node& x = nodes[size_t(n.a)];
+            const Node& y = nodes[size_t(n.b)];
+            const bool leftField = !x.constant;
+            const Node& f = leftField ? x : y;
+            const int other = leftField ? n.b : n.a;
+            if (!nodes[size_t(other)].constant || f.field != field
+                || (f.op != Op::TextField && f.op != Op::IntField))
+                return out;
+            const Value v = eval(other, rec);
+            if (f.op == Op::TextField && v.kind == Value::Text) {
+                out.has = true;
+                out.kind = Value::Text;
+                out.text = QByteArray(v.p, v.len);
+            } else if (f.op == Op::IntField && v.kind == Value::Int) {
+                out.has = true;
+                out.kind = Value::Int;
+                out.number = v.i;
+            }
+            return out;
+        }
+        case Op::And:
+            for (int k : n.all) {
+                Implied part = implied(k, field, rec);
+                if (part.never)
+                    return part;
+                if (part.has && !out.has)
+                    out = std::move(part);
+            }
+            return out;
+        case Op::Or: {
+            bool first = true;
+            for (int k : n.all) {
+                Implied part = implied(k, field, rec);
+                if (part.never)
+                    continue;
+                if (!part.has)
+                    return {};
+                if (first) {
+                    out = std::move(part);
+                    first = false;
+                } else if (part.kind != out.kind || part.number != out.number || part.text != out.text) {
+                    return {};
+                }
+            }
+            if (first)
+                out.never = true;
+            return out;
+        }
+        default:
+            return out;
+        }
+    }
+
     Value eval(int index, const store::Record& rec)
     {
         Node& n = nodes[size_t(index)];
@@ -564,6 +645,20 @@ bool FilterExpression::matches(const store::Record& rec)
     if (d->root < 0)
         return true;
     return d->eval(d->root, rec).truth();
+}
+
+bool FilterExpression::requiredValue(int field, store::Record& into)
+{
+    if (d->root < 0)
+        return false;
+    const Impl::Implied found = d->implied(d->root, field, into);
+    if (!found.has)
+        return false;
+    if (found.kind == Value::Text)
+        into.setText(field, QString::fromUtf8(found.text));
+    else
+        into.setNum(field, found.number);
+    return true;
 }
 
 QString FilterExpression::quote(const QString& value)

@@ -48,6 +48,12 @@ public:
     // Tests a record of the compiled table. Not for use by two threads at once.
     bool matches(const store::Record& rec);
 
+    // When, under the variables' present values, every record the expression accepts holds
+    // one value in `field` (an equality with a value that does not depend on the record,
+    // required by an AND, or left alone by an OR whose other alternatives are false), puts that
+    // value into `into` and returns true. A view uses it to read only the records that can pass.
+    bool requiredValue(int field, store::Record& into);
+
     // Quotes `value` as a text literal of the syntax.
     static QString quote(const QString& value);
 

@@ -105,20 +105,41 @@ bool View::assignLimit(Record& rec, int field, const RangeValue& v) const
 
 bool View::evaluateLimits()
 {
-    const KeyDef& key = m_file.def().keys[size_t(m_key)];
-    m_rangeParts = m_fixed.size() + (m_between ? 1 : 0);
     m_first.clear();
     m_last.clear();
+    m_rangeParts = 0;
+    m_fixedParts = 0;
+    if (m_key < 0)
+        return true;
+    const KeyDef& key = m_file.def().keys[size_t(m_key)];
     bool ok = true;
-    for (size_t i = 0; i < m_fixed.size(); ++i) {
-        const int field = key.parts[i].field;
-        ok = assignLimit(m_first, field, m_fixed[i]) && assignLimit(m_last, field, m_fixed[i]) && ok;
+    if (m_useRange) {
+        for (size_t i = 0; i < m_fixed.size(); ++i) {
+            const int field = key.parts[i].field;
+            ok = assignLimit(m_first, field, m_fixed[i]) && assignLimit(m_last, field, m_fixed[i]) && ok;
+        }
+        m_fixedParts = m_fixed.size();
+        m_rangeParts = m_fixedParts;
+        if (m_between) {
+            const KeyPart& part = key.parts[m_fixed.size()];
+            // In key order a descending component meets its high limit first.
+            ok = assignLimit(m_first, part.field, part.descending ? m_high : m_low) && ok;
+            ok = assignLimit(m_last, part.field, part.descending ? m_low : m_high) && ok;
+            ++m_rangeParts;
+            return ok;
+        }
     }
-    if (m_between) {
-        const KeyPart& part = key.parts[m_fixed.size()];
-        // In key order a descending component meets its high limit first.
-        ok = assignLimit(m_first, part.field, part.descending ? m_high : m_low) && ok;
-        ok = assignLimit(m_last, part.field, part.descending ? m_low : m_high) && ok;
+    // Components the filter pins to one value narrow the read further: only records that can
+    // pass are read at all.
+    if (m_useFilter) {
+        while (m_rangeParts < key.parts.size()) {
+            const int field = key.parts[m_rangeParts].field;
+            if (!m_expr.requiredValue(field, m_first))
+                break;
+            copyField(m_first, field, m_last, field);
+            ++m_rangeParts;
+            ++m_fixedParts;
+        }
     }
     return ok;
 }
@@ -168,8 +189,7 @@ void View::reset()
 {
     m_startDir = 2;  // either direction starts afresh
     m_fromBuffer = false;
-    if (m_useRange)
-        evaluateLimits();
+    evaluateLimits();
 }
 
 void View::resetFromBuffer()
@@ -181,7 +201,7 @@ void View::resetFromBuffer()
 int View::start(int dir)
 {
     Table& t = m_file.table();
-    if (!m_useRange)
+    if (m_rangeParts == 0)
         return m_fromBuffer && m_key >= 0 ? t.setOrderFrom(m_key) : t.setOrder(m_key);
     const KeyDef& key = m_file.def().keys[size_t(m_key)];
     Record kept = t.rec();
@@ -218,8 +238,8 @@ int View::start(int dir)
     }
     int rc = t.setOrderFrom(m_key);
     // The store keeps to the fixed components itself, so its read-ahead ends with the range.
-    if (rc == Ok && !m_fixed.empty())
-        rc = t.setRange(int(m_fixed.size()));
+    if (rc == Ok && m_fixedParts > 0)
+        rc = t.setRange(int(m_fixedParts));
     // The start is taken; what the caller had in the buffer stays until a record is read.
     t.rec().swapValues(kept);
     return rc;
@@ -251,7 +271,7 @@ int View::step(int dir)
         const int rc = dir > 0 ? t.next() : t.previous();
         if (rc != Ok)
             return rc;
-        if (m_useRange && pastEnd(t.rec(), dir))
+        if (m_rangeParts > 0 && pastEnd(t.rec(), dir))
             return NoRecord;
         if (m_useFilter && !m_expr.matches(t.rec()))
             continue;

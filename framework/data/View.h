@@ -99,7 +99,8 @@ private:
     bool m_fromBuffer = false;
     store::Record m_first;  // range components: first and last value in key order
     store::Record m_last;
-    size_t m_rangeParts = 0;
+    size_t m_rangeParts = 0;  // leading key components limited, by the range or the filter
+    size_t m_fixedParts = 0;  // of which held to one value each
 };
 
 }  // namespace hal::data

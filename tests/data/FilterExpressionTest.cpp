@@ -166,6 +166,46 @@ TEST(FilterExpression, DeepNestingIsRefusedAndLongChainsEvaluate)
     EXPECT_TRUE(e.matches(rec));
 }
 
+TEST(FilterExpression, FindsTheValueAFieldMustHave)
+{
+    const TableDef def = itemsDef();
+    Vars v;
+    const struct {
+        const char* text;
+        QString type;  // LOC:Type
+        int field;
+        const char* value;  // nullptr: none
+    } cases[] = {
+        {"(ITM:Name = LOC:Type OR LOC:Type = 'All' OR LOC:Type = 'Clash')", "Removal", ITM::Name, "Removal"},
+        {"(ITM:Name = LOC:Type OR LOC:Type = 'All' OR LOC:Type = 'Clash')", "All", ITM::Name, nullptr},
+        {"(ITM:Name = LOC:Type OR LOC:Type = 'All' OR LOC:Type = 'Clash')", "Clash", ITM::Name, nullptr},
+        {"ITM:Flag = 1 AND ITM:Day = LOC:Date", "", ITM::Day, "80000"},
+        {"ITM:Flag = 1 AND ITM:Day = LOC:Date", "", ITM::Flag, "1"},
+        {"ITM:Day = 3 OR ITM:Day = 3", "", ITM::Day, "3"},
+        {"ITM:Day = 3 OR ITM:Day = 4", "", ITM::Day, nullptr},
+        {"ITM:Day = 3 OR ITM:Flag = 1", "", ITM::Day, nullptr},
+        {"ITM:Day <= 3", "", ITM::Day, nullptr},
+        {"NOT ITM:Day = 3", "", ITM::Day, nullptr},
+        {"UPPER(ITM:Name) = 'BOB'", "", ITM::Name, nullptr},
+        {"ITM:Name = '5'", "", ITM::Day, nullptr},
+        {"ITM:Day = '5'", "", ITM::Day, nullptr},  // mixed kinds are left to the test per record
+        {"ITM:Amount = 5", "", ITM::Amount, nullptr},
+        {"ITM:Name = ITM:Town", "", ITM::Name, nullptr},
+        {"ITM:Town = 'York  ' AND ITM:Name = UPPER(LOC:Type)", "abc", ITM::Name, "ABC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 with LOC:Type '%2'").arg(QLatin1String(c.text), c.type).toStdString());
+        v.type = c.type;
+        FilterExpression e;
+        ASSERT_TRUE(e.compile(QString::fromLatin1(c.text), def, &v.local));
+        Record into(&def);
+        EXPECT_EQ(e.requiredValue(c.field, into), c.value != nullptr);
+        if (c.value) {
+            EXPECT_EQ(into.asText(c.field), QString::fromLatin1(c.value));
+        }
+    }
+}
+
 // ---- randomized --------------------------------------------------------------------------
 
 struct Gen {

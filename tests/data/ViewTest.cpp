@@ -105,6 +105,7 @@ TEST_F(ViewTest, ReadsExactlyWhatRangeAndFilterAllowInBothDirections)
 {
     fill(400);
     QString town = QStringLiteral("Leeds");
+    QString any = QStringLiteral("All");
     int flagWanted = 1;
     const struct Case {
         const char* name;
@@ -131,6 +132,13 @@ TEST_F(ViewTest, ReadsExactlyWhatRangeAndFilterAllowInBothDirections)
          [](const Record& r) { return r.text(ITM::Name) == "bob"; }},
         {"physical order, filter only", -1, {}, false, {}, {}, "ITM:Day > 5 AND UPPER(ITM:Town) = 'YORK'",
          [](const Record& r) { return r.num(ITM::Day) > 5 && up(r, ITM::Town) == "YORK"; }},
+        {"a filter that pins the town", ITM::ByTownName, {}, false, {}, {},
+         "(ITM:Town = LOC:Town OR LOC:Town = 'All') AND ITM:Flag = 1",
+         [](const Record& r) { return r.text(ITM::Town) == "Leeds" && r.num(ITM::Flag) == 1; }},
+        {"a filter that pins nothing", ITM::ByTownName, {}, false, {}, {}, "ITM:Town = 'Hull' OR LOC:Any = 'All'",
+         [](const Record&) { return true; }},
+        {"a range and a filter that pins the next component", ITM::ByTownDay, {RangeValue::literal("HULL")}, false, {},
+         {}, "4 = ITM:Day", [](const Record& r) { return up(r, ITM::Town) == "HULL" && r.num(ITM::Day) == 4; }},
         {"a range with nothing in it", ITM::ByTownName, {RangeValue::literal("Nowhere")}, false, {}, {}, {},
          [](const Record&) { return false; }},
     };
@@ -139,6 +147,7 @@ TEST_F(ViewTest, ReadsExactlyWhatRangeAndFilterAllowInBothDirections)
         View v(*items);
         v.variables().bind("LOC:Town", &town);
         v.variables().bind("LOC:Flag", &flagWanted);
+        v.variables().bind("LOC:Any", &any);
         v.setOrder(c.key);
         if (c.between)
             v.setRange(c.fixed, c.low, c.high);
