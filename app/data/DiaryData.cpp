@@ -2,10 +2,12 @@
 
 #include "data/DataUpgrade.h"
 #include "data/DiaryRelationManager.h"
+#include "data/UpgradeRegistration.h"
 #include "tables/ArchiveTable.h"
 #include "tables/DiaryTable.h"
 #include "tables/Relations.h"
 #include "tables/TableRegistry.h"
+#include "tables/TextFileTable.h"
 
 namespace hal::app {
 
@@ -22,19 +24,21 @@ RelationMode modeOf(RelationRule rule) { return static_cast<RelationMode>(static
 
 DiaryData::DiaryData(data::DataUpgrade* upgrade, ErrorManager* errors)
 {
-    const auto& tables = storedTables();
+    const auto& tables = allTables();
     m_entries.reserve(tables.size());
-    for (const StoredTable& t : tables) {
-        Entry e{t.def, std::make_unique<FILEMANAGER>(*t.def, errors), nullptr};
+    for (const store::TableDef* def : tables) {
+        Entry e{def, std::make_unique<FILEMANAGER>(*def, errors), nullptr};
         e.access->setUpgrade(upgrade);
-        if (t.prime)
-            e.access->setPrimer(t.prime);
+        if (const StoredTable* t = findStoredTable(*def); t && t->prime)
+            e.access->setPrimer(t->prime);
         m_entries.push_back(std::move(e));
     }
+    // The update check's line file is only read: a missing one is not made.
+    access(textFileTable()).setCreate(false);
     FILEMANAGER& archive = access(archiveTable());
     for (Entry& e : m_entries) {
         const StoredTable* t = findStoredTable(*e.def);
-        if (t->base == &diaryTable())
+        if (t && t->base == &diaryTable())
             e.relate = std::make_unique<DiaryRelationManager>(*e.access, archive);
         else
             e.relate = std::make_unique<RELATIONMANAGER>(*e.access);
@@ -43,7 +47,10 @@ DiaryData::DiaryData(data::DataUpgrade* upgrade, ErrorManager* errors)
     // Both sides of every relation, for each table and alias of the tables involved; an
     // alias changes its base table's rows and so carries the base table's relations.
     for (Entry& e : m_entries) {
-        const store::TableDef* base = findStoredTable(*e.def)->base;
+        const StoredTable* t = findStoredTable(*e.def);
+        if (!t)
+            continue;
+        const store::TableDef* base = t->base;
         for (const TableRelation& r : tableRelations()) {
             if (r.parent != base)
                 continue;
@@ -113,10 +120,16 @@ RELATIONMANAGER* DiaryData::findRelate(QStringView name)
     return e ? e->relate.get() : nullptr;
 }
 
+static data::DataUpgrade* registeredUpgrade()
+{
+    registerDataUpgrade(data::dataUpgrade());
+    return &data::dataUpgrade();
+}
+
 DiaryData& diaryData()
 {
-    static DiaryData data(&data::dataUpgrade());
-    return data;
+    static DiaryData managers(registeredUpgrade());
+    return managers;
 }
 
 }  // namespace hal::app

@@ -1,7 +1,10 @@
 #pragma once
-// The diary's table and relation managers: one of each per stored table and alias, with the
-// priming values of every table and the relations registered from both sides (parents with
-// their rules, children without). Created once at start-up and shared by every thread.
+// The diary's table and relation managers: one of each per table and alias, with the priming
+// values of every table and the relations registered from both sides (parents with their
+// rules, children without). Created once at start-up and shared by every thread.
+//
+// The export file (XDIARY) and the line file (TextFile) get their file name at run time: set
+// it on the thread's handle (access(...).table().setName(name)) before opening.
 #include "data/FILEMANAGER.h"
 #include "data/RELATIONMANAGER.h"
 
@@ -41,7 +44,8 @@ private:
     std::vector<Entry> m_entries;
 };
 
-// The program's managers, made on first use with the program's upgrade component.
+// The program's managers, made on first use; the diary's tables are registered with the
+// program's upgrade component (once per process) at the same time.
 DiaryData& diaryData();
 
 }  // namespace hal::app

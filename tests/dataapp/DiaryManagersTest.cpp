@@ -167,3 +167,41 @@ TEST_F(DiaryManagers, TwoStationsAddingAtOnceGetDifferentNumbers)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DiaryManagers, TheMemoryAndTextTablesHaveManagersToo)
+{
+    // The week grid: private to this thread, gone when closed.
+    FILEMANAGER& week = access(weekViewTable());
+    ASSERT_EQ(week.open(), Level::Benign);
+    week.rec().clear();
+    week.rec().setText(WKV::cellField(1, WKV::PartA), "Mon");
+    ASSERT_EQ(week.insert(), Level::Benign);
+    week.table().setOrder(-1);
+    ASSERT_EQ(week.next(), Level::Benign);
+    EXPECT_EQ(week.rec().text(WKV::cellField(1, WKV::PartA)), "Mon");
+    week.close();
+    ASSERT_EQ(week.open(), Level::Benign);
+    EXPECT_EQ(week.table().records(), 0);
+    week.close();
+
+    // The export file takes its name at run time.
+    FILEMANAGER& xdiary = access(exportDiaryTable());
+    xdiary.table().setName(folder.file("out.csv"));
+    ASSERT_EQ(xdiary.open(), Level::Benign);
+    xdiary.rec().clear();
+    xdiary.rec().setText(0, "Removal");
+    ASSERT_EQ(xdiary.insert(), Level::Benign);
+    xdiary.close();
+    EXPECT_TRUE(QFile::exists(folder.file("out.csv")));
+
+    // A line file that is not there is not made.
+    FILEMANAGER& lines = access(textFileTable());
+    lines.table().setName(folder.file("ver2dl.txt"));
+    script->expectMessage("File Access Error", ButtonOk);
+    EXPECT_EQ(lines.open(), Level::Fatal);
+    EXPECT_FALSE(QFile::exists(folder.file("ver2dl.txt")));
+}
+
+}  // namespace
