@@ -131,8 +131,7 @@ Level FILEMANAGER::raiseStore(quint16 id, int code, const QString& text, int eng
     ErrorManager& em = errors();
     em.saveStoreError(code, text, engine);
     em.setFile(m_def.name);
-    if (key >= 0 && key < int(m_def.keys.size()))
-        em.setKey(m_def.keys[key].name);
+    em.setKey(key >= 0 && key < int(m_def.keys.size()) ? m_def.keys[size_t(key)].name : QString());
     state().lastError = id;
     return em.raise(id);
 }
@@ -244,6 +243,9 @@ Level FILEMANAGER::close()
         return Level::Benign;
     if (--s->used > 0)
         return Level::Benign;
+    // A record numbered for an insert that never came would stay behind as an empty record.
+    if (s->autoIncDone && s->opened)
+        cancelAutoInc();
     if (s->scan)
         s->scan->close();
     s->table->close();

@@ -56,7 +56,8 @@ public:
     // first use). A failed open reports its message and counts nothing. `allowRepairs` lets a
     // damaged key be rebuilt.
     Level open(bool allowRepairs = true);
-    // Counts one user less and closes the file when none is left.
+    // Counts one user less and closes the file when none is left (taking back a record the
+    // auto-number step added for an insert that never came).
     Level close();
     // Makes sure the file is really open: message 42 when this thread never opened it.
     Level use();

@@ -331,6 +331,11 @@ TEST_F(FileManagerTest, PrimeTakesTheNumberAtOnceAndInsertCompletesThatRecord)
     setItem(m.rec(), 0, "Z", "direct", "", 0);
     ASSERT_EQ(m.insert(), Level::Benign);
     EXPECT_EQ(m.rec().num(ITM::ID), 3);
+    // Closing with a numbered record still waiting for its insert takes it back.
+    ASSERT_EQ(m.prime(), Level::Benign);
+    EXPECT_EQ(count(), 4);
+    m.close();
+    EXPECT_EQ(count(), 3);
 }
 
 TEST_F(FileManagerTest, DuplicatesAndNumberingFailuresAreReported)
