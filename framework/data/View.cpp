@@ -279,6 +279,34 @@ int View::step(int dir)
     }
 }
 
+int View::restore(qint64 position)
+{
+    if (!m_open)
+        return NotOpen;
+    Table& t = m_file.table();
+    m_fromBuffer = false;
+    if (const int rc = start(+1); rc != Ok)
+        return rc;
+    m_startDir = 0;
+    return t.restore(position);
+}
+
+void View::putRange(Record& rec) const
+{
+    if (m_key < 0 || m_fixed.size() > m_file.def().keys[size_t(m_key)].parts.size())
+        return;
+    const KeyDef& key = m_file.def().keys[size_t(m_key)];
+    for (size_t i = 0; i < m_fixed.size(); ++i)
+        assignLimit(rec, key.parts[i].field, m_fixed[i]);
+}
+
+bool View::passes(const Record& rec)
+{
+    if (m_open && m_rangeParts > 0 && m_key >= 0 && (pastEnd(rec, +1) || pastEnd(rec, -1)))
+        return false;
+    return !m_useFilter || m_expr.matches(rec);
+}
+
 int View::next() { return step(+1); }
 int View::previous() { return step(-1); }
 

@@ -45,6 +45,8 @@ public:
     // As above, and the next component between `low` and `high`.
     void setRange(std::vector<RangeValue> fixed, RangeValue low, RangeValue high);
     void clearRange();
+    // How many leading key components the range holds to one value each.
+    int fixedRangeParts() const { return int(m_fixed.size()); }
     // Read ahead in large batches (for bulk processes).
     void setQuickScan(bool on) { m_quickScan = on; }
     // The window's own (LOC:) variables, searched before the program's.
@@ -73,6 +75,14 @@ public:
     // failure code.
     int next();
     int previous();
+    // Reads the record at `position` in the view's order; reading continues from it. The
+    // order is set again first, since others may have read through the same handle.
+    int restore(qint64 position);
+    // Puts the range's fixed values (variables as they are now) into `rec`, as a new record
+    // of the view is primed.
+    void putRange(store::Record& rec) const;
+    // Whether a record lies within the range and passes the filter.
+    bool passes(const store::Record& rec);
 
 private:
     bool evaluateLimits();

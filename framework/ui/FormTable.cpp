@@ -5,9 +5,24 @@
 
 namespace hal::ui {
 
-Level StoreFormTable::prime()
+WriteOutcome FormTable::write(bool insert)
 {
-    m_table.rec().clear();
+    const int rc = insert ? tryInsert() : tryUpdate();
+    if (rc == store::Ok)
+        return {WriteOutcome::Written, rc};
+    if (rc == store::RecordChanged) {
+        // Show what the other station wrote; the user's values wait in the form's history.
+        errorManager().raiseWithFile(msg::RecordChangedRedisplay, tableName());
+        reget();
+        return {WriteOutcome::Conflict, rc};
+    }
+    return {WriteOutcome::Failed, rc};
+}
+
+Level StoreFormTable::prime(bool keepBuffer)
+{
+    if (!keepBuffer)
+        m_table.rec().clear();
     if (primer)
         primer(m_table.rec());
     m_primedAdded = false;

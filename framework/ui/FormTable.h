@@ -8,13 +8,30 @@
 
 namespace hal::ui {
 
+// How a form's write ended.
+struct WriteOutcome {
+    enum Kind {
+        Written,
+        // Another station changed the record: the message has been shown and the buffer holds
+        // the values the form must show now.
+        Conflict,
+        // Refused and already reported (validation, relation rules): the form stays open.
+        Refused,
+        // A store failure the form offers to retry; `code` and the table's error text say why.
+        Failed,
+    };
+    Kind kind = Written;
+    int code = 0;
+};
+
 class FormTable {
 public:
     virtual ~FormTable() = default;
     virtual store::Record& rec() = 0;
     virtual QString tableName() const = 0;
     // Initial values and auto-number; a table with an auto-numbered key adds the record at once.
-    virtual Level prime() = 0;
+    // With `keepBuffer` the values the caller put in the buffer stay (a list's range values).
+    virtual Level prime(bool keepBuffer = false) = 0;
     // Quiet writes: a store code (RecordChanged when another station changed the record).
     virtual int tryInsert() = 0;
     virtual int tryUpdate() = 0;
@@ -26,6 +43,9 @@ public:
     // Reads the current record again (after another station changed it).
     virtual int reget() = 0;
     virtual QString errorText() const = 0;
+    // The form's OK: adds (insert) or rewrites the record. By default the quiet writes above,
+    // with message 8 and the record read again when another station changed it.
+    virtual WriteOutcome write(bool insert);
 };
 
 // A form table over a store handle: priming clears the buffer, calls the primer and, for a key
@@ -37,7 +57,7 @@ public:
 
     store::Record& rec() override { return m_table.rec(); }
     QString tableName() const override { return m_table.def().name; }
-    Level prime() override;
+    Level prime(bool keepBuffer = false) override;
     int tryInsert() override;
     int tryUpdate() override;
     Level remove(bool ask) override;

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace hal::ui {
 
@@ -115,8 +116,10 @@ bool FormWindow::initialise()
         m_response = l == Level::Benign ? Response::Completed : Response::Cancelled;
         return false;
     }
+    // A caller that prepared the new record (a list's range values) has it primed as it is.
+    const bool keepBuffer = std::exchange(globalBufferPrimed(), false);
     if (m_request == Request::Insert) {
-        if (m_table.prime() != Level::Benign)
+        if (m_table.prime(keepBuffer) != Level::Benign)
             return false;
     }
     m_original = m_table.rec();
@@ -152,19 +155,21 @@ void FormWindow::completeForm()
     m_hasHistory = true;
     for (;;) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const int rc = m_request == Request::Insert ? m_table.tryInsert() : m_table.tryUpdate();
+        const WriteOutcome out = m_table.write(m_request == Request::Insert);
         QApplication::restoreOverrideCursor();
-        if (rc == store::Ok)
+        if (out.kind == WriteOutcome::Written)
             break;
-        if (rc == store::RecordChanged) {
-            // Show what the other station wrote; the user's values wait in the history.
-            errorManager().raiseWithFile(msg::RecordChangedRedisplay, m_table.tableName());
-            m_table.reget();
+        if (out.kind == WriteOutcome::Conflict) {
             m_original = m_table.rec();
             recordToScreen();
             return;
         }
-        errorManager().saveStoreError(rc, m_table.errorText());
+        if (out.kind == WriteOutcome::Refused) {
+            if (QWidget* f = firstField())
+                f->setFocus();
+            return;
+        }
+        errorManager().saveStoreError(out.code, m_table.errorText());
         const ComposedMessage m = errorManager().compose(msg::RetryUpdate);
         const int answer = presenter().message({m.title, expandLineBreaks(m.text), MessageIcon::Warning,
                                                 ButtonYes | ButtonNo | ButtonCancel, ButtonCancel});

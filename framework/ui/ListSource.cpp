@@ -44,10 +44,18 @@ int TableListSource::toEdge(int dir)
     return store::Ok;
 }
 
+void TableListSource::setFieldOrder(const store::Order& order)
+{
+    m_fieldOrder = order;
+    m_pendingEdge = 1;
+}
+
 int TableListSource::fromBuffer()
 {
     m_pendingEdge = 0;
     putRange();
+    if (!m_fieldOrder.empty())
+        return m_table.setOrder(m_fieldOrder, true);
     int rc = m_table.setOrderFrom(m_key);
     if (rc == store::Ok && m_fixed > 0)
         rc = m_table.setRange(m_fixed);
@@ -61,8 +69,8 @@ int TableListSource::read(int dir)
         m_pendingEdge = 0;
         const store::Record keep = m_table.rec();
         m_table.rec() = m_range;
-        int rc = m_table.setOrder(m_key);
-        if (rc == store::Ok && m_fixed > 0)
+        int rc = m_fieldOrder.empty() ? m_table.setOrder(m_key) : m_table.setOrder(m_fieldOrder, false);
+        if (rc == store::Ok && m_fixed > 0 && m_fieldOrder.empty())
             rc = m_table.setRange(m_fixed);
         m_table.rec() = keep;
         if (rc != store::Ok)
@@ -72,7 +80,7 @@ int TableListSource::read(int dir)
         const int rc = dir > 0 ? m_table.next() : m_table.previous();
         if (rc != store::Ok)
             return rc;
-        if (m_filter.matches(m_table.rec()))
+        if (m_fieldOrder.empty() ? m_filter.matches(m_table.rec()) : passes())
             return store::Ok;
     }
 }
@@ -82,6 +90,13 @@ int TableListSource::previous() { return read(-1); }
 
 int TableListSource::restore(qint64 position)
 {
+    if (!m_fieldOrder.empty()) {
+        // Others may have read through the handle in another order since.
+        m_pendingEdge = 0;
+        if (const int rc = m_table.setOrder(m_fieldOrder, false); rc != store::Ok)
+            return rc;
+        return m_table.restore(position);
+    }
     if (m_pendingEdge != 0) {
         // Make sure the order and range are in force before reading on from a position.
         const int dir = m_pendingEdge;

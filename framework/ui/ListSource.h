@@ -44,6 +44,12 @@ public:
 
     virtual int errorCode() const = 0;
     virtual QString errorText() const = 0;
+
+    // Column-header sorting: reads in the order of any fields, still within the range and past
+    // the filter; an empty order goes back to the key. While it is in force key() is -1, so the
+    // locator and the thumb have no key component to move.
+    virtual void setFieldOrder(const store::Order& order) = 0;
+    virtual const store::Order& fieldOrder() const = 0;
 };
 
 // A list source over a store table handle.
@@ -55,7 +61,7 @@ public:
     store::Record& rec() override { return m_table.rec(); }
     // The range's values are the buffer's fixed components at this call.
     bool setOrder(int key, int fixedParts, const QString& filter) override;
-    int key() const override { return m_key; }
+    int key() const override { return m_fieldOrder.empty() ? m_key : -1; }
     int fixedParts() const override { return m_fixed; }
     int toEdge(int dir) override;
     int fromBuffer() override;
@@ -68,10 +74,13 @@ public:
     void clearBuffer() override;
     int errorCode() const override { return m_table.error(); }
     QString errorText() const override { return m_table.errorText(); }
+    void setFieldOrder(const store::Order& order) override;
+    const store::Order& fieldOrder() const override { return m_fieldOrder; }
 
 private:
     void putRange();
     int read(int dir);
+    store::Order m_fieldOrder;
 
     store::Table& m_table;
     const data::ExpressionVariables* m_locals;

@@ -263,7 +263,9 @@ void ListWindow::ask(Request action)
     if (!b || b->isHidden() || !b->isEnabled() || !callForm)
         return;
     if (action == Request::Insert) {
+        // The new record starts with the sort order's range values; the form keeps them.
         m_list.source().clearBuffer();
+        globalBufferPrimed() = true;
     } else {
         if (m_list.currentChoice() == 0 || m_list.loadCurrent() != store::Ok)
             return;
@@ -271,6 +273,7 @@ void ListWindow::ask(Request action)
     globalRequest() = action;
     const Response r = callForm(action);
     globalRequest() = Request::None;
+    globalBufferPrimed() = false;
     m_list.resetAfterForm(action, r);
     showPage();
     m_view->setFocus();

@@ -14,4 +14,10 @@ Response& globalResponse()
     return response;
 }
 
+bool& globalBufferPrimed()
+{
+    static bool primed = false;
+    return primed;
+}
+
 }  // namespace hal::ui

@@ -11,5 +11,8 @@ enum class Response : quint8 { None = 0, Completed = 1, Cancelled = 2 };
 // Main thread only, like the windows that use them.
 Request& globalRequest();
 Response& globalResponse();
+// Set by a caller that has put values into the record buffer for an insert request (a list's
+// range values): the form primes the record without clearing them. The form clears it.
+bool& globalBufferPrimed();
 
 }  // namespace hal::ui

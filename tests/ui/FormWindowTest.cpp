@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 using namespace hal;
@@ -34,7 +35,7 @@ public:
 
 class FormWindowTest : public UiTest {
 protected:
-    StoreFormTable formTable{table};
+    FormTable& formTable = makeFormTable();
 
     qint64 count() { return table.records(); }
     // Runs the form for `request` on the record in the buffer; `drive` acts in the window.
@@ -59,10 +60,10 @@ protected:
     }
 };
 
-TEST_F(FormWindowTest, InsertPrimesTheNextNumberAndOkWritesTheUsersValues)
+TEST_P(FormWindowTest, InsertPrimesTheNextNumberAndOkWritesTheUsersValues)
 {
     addNumbered(3);
-    formTable.primer = [](store::Record& r) { r.setText(CusTown, QStringLiteral("Selby")); };
+    setPrimer([](store::Record& r) { r.setText(CusTown, QStringLiteral("Selby")); });
     QString caption;
     const Response r = runForm(Request::Insert, [&](CustomerForm& f) {
         caption = f.windowTitle();
@@ -79,7 +80,7 @@ TEST_F(FormWindowTest, InsertPrimesTheNextNumberAndOkWritesTheUsersValues)
     EXPECT_EQ(table.rec().text(CusTown), QStringLiteral("Selby"));
 }
 
-TEST_F(FormWindowTest, InsertCancelRemovesThePrimedRecordAndGivesItsNumberBack)
+TEST_P(FormWindowTest, InsertCancelRemovesThePrimedRecordAndGivesItsNumberBack)
 {
     addNumbered(2);
     qint64 primedCount = 0;
@@ -106,7 +107,7 @@ TEST_F(FormWindowTest, InsertCancelRemovesThePrimedRecordAndGivesItsNumberBack)
     EXPECT_EQ(script->shown()[0].message.title, QStringLiteral("Changes will be lost!"));
 }
 
-TEST_F(FormWindowTest, CancellingAChangedFormAsksAndNoKeepsTheEdits)
+TEST_P(FormWindowTest, CancellingAChangedFormAsksAndNoKeepsTheEdits)
 {
     addNumbered(3);
     readCustomer(2);
@@ -132,7 +133,7 @@ TEST_F(FormWindowTest, CancellingAChangedFormAsksAndNoKeepsTheEdits)
     EXPECT_EQ(table.rec().text(CusName), QStringLiteral("C002"));
 }
 
-TEST_F(FormWindowTest, UnchangedChangeFormWritesNothingAndAChangeIsWritten)
+TEST_P(FormWindowTest, UnchangedChangeFormWritesNothingAndAChangeIsWritten)
 {
     addNumbered(3);
     readCustomer(2);
@@ -152,7 +153,7 @@ TEST_F(FormWindowTest, UnchangedChangeFormWritesNothingAndAChangeIsWritten)
     EXPECT_EQ(table.rec().text(CusTown), QStringLiteral("Hull"));
 }
 
-TEST_F(FormWindowTest, ViewFormCannotWriteAndClosesWithoutAsking)
+TEST_P(FormWindowTest, ViewFormCannotWriteAndClosesWithoutAsking)
 {
     addNumbered(2);
     readCustomer(1);
@@ -170,7 +171,7 @@ TEST_F(FormWindowTest, ViewFormCannotWriteAndClosesWithoutAsking)
     EXPECT_EQ(table.rec().text(CusName), QStringLiteral("C001"));
 }
 
-TEST_F(FormWindowTest, DeleteRequestShowsOnlyTheConfirmation)
+TEST_P(FormWindowTest, DeleteRequestShowsOnlyTheConfirmation)
 {
     addNumbered(3);
     readCustomer(2);
@@ -192,7 +193,7 @@ TEST_F(FormWindowTest, DeleteRequestShowsOnlyTheConfirmation)
     EXPECT_EQ(count(), 1);
 }
 
-TEST_F(FormWindowTest, AnotherStationsChangeIsShownAndCtrlHRecallsTheUsersValue)
+TEST_P(FormWindowTest, AnotherStationsChangeIsShownAndCtrlHRecallsTheUsersValue)
 {
     addNumbered(2);
     readCustomer(1);
@@ -221,7 +222,77 @@ TEST_F(FormWindowTest, AnotherStationsChangeIsShownAndCtrlHRecallsTheUsersValue)
               QStringLiteral("This record was changed by another station. Those changes will now be displayed. Use the Ditto Button or Ctrl+H to recall your changes."));
 }
 
-TEST_F(FormWindowTest, SelectADateReturnsTheChosenDayOrKeepsItOnCancel)
+// A write the store refuses (here a duplicate of the unique number) asks "Record Update Error":
+// Yes tries again, Cancel goes back to the form, No closes a change form but not an insert form.
+TEST_P(FormWindowTest, RecordUpdateErrorRetriesReturnsToTheFormOrGivesUp)
+{
+    addNumbered(3);
+    auto withNumber = [](CustomerForm& f) {
+        auto* id = new QSpinBox(&f);
+        id->setRange(0, 1000);
+        f.fields()->addRow(QStringLiteral("Number"), id);
+        f.bindField(id, CusID);
+        id->setValue(int(f.original().num(CusID)));
+        return id;
+    };
+    readCustomer(2);
+    Response r = runForm(
+        Request::Change,
+        [&](CustomerForm& f) {
+            QSpinBox* id = withNumber(f);
+            id->setValue(3);  // taken by another customer
+            f.okButton()->click();  // Yes, then Cancel
+            EXPECT_EQ(f.result(), 0);
+            EXPECT_EQ(script->shown().size(), 2u);
+            id->setValue(50);
+            f.okButton()->click();
+            return f.result();
+        },
+        [&] {
+            script->expectMessage(QStringLiteral("Record Update Error"), ButtonYes);
+            script->expectMessage(QStringLiteral("Record Update Error"), ButtonCancel);
+        });
+    EXPECT_EQ(r, Response::Completed);
+    readCustomer(50);
+    EXPECT_EQ(table.rec().text(CusName), QStringLiteral("C002"));
+    EXPECT_EQ(script->shown()[0].message.text,
+              QStringLiteral("An error was experienced changing this record. Do you want to try to save again?"));
+
+    readCustomer(1);
+    r = runForm(
+        Request::Change,
+        [&](CustomerForm& f) {
+            withNumber(f)->setValue(3);
+            f.okButton()->click();  // No: the change form closes without writing
+            return f.result();
+        },
+        [&] { script->expectMessage(QStringLiteral("Record Update Error"), ButtonNo); });
+    EXPECT_EQ(r, Response::Cancelled);
+    readCustomer(1);
+    EXPECT_EQ(table.rec().text(CusName), QStringLiteral("C001"));
+
+    // An insert form stays open on No; cancelling it then takes the primed record back.
+    r = runForm(
+        Request::Insert,
+        [&](CustomerForm& f) {
+            QSpinBox* id = withNumber(f);
+            EXPECT_EQ(id->value(), 51);
+            f.name->setText(QStringLiteral("Clash"));
+            id->setValue(3);
+            f.okButton()->click();
+            EXPECT_EQ(f.result(), 0);
+            f.cancelButton()->click();
+            return f.result();
+        },
+        [&] {
+            script->expectMessage(QStringLiteral("Record Update Error"), ButtonNo);
+            script->expectMessage(QStringLiteral("Changes will be lost!"), ButtonYes);
+        });
+    EXPECT_EQ(r, Response::Cancelled);
+    EXPECT_EQ(count(), 3);
+}
+
+TEST_P(FormWindowTest, SelectADateReturnsTheChosenDayOrKeepsItOnCancel)
 {
     const int day = store::dayNumber(QDate(2024, 3, 15));
     script->expectDialog(QStringLiteral("Select a Date"), [](QDialog& d) {
@@ -237,5 +308,7 @@ TEST_F(FormWindowTest, SelectADateReturnsTheChosenDayOrKeepsItOnCancel)
     });
     EXPECT_EQ(selectDate(day), day);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, FormWindowTest, ::testing::Values(Backend::Store, Backend::DataLayer), backendName);
 
 }  // namespace

@@ -28,7 +28,7 @@ public:
 
 class ListWindowTest : public UiTest {
 protected:
-    TableListSource source{table};
+    ListSource& source = makeListSource();
     std::vector<Request> calls;
 
     void SetUp() override
@@ -55,7 +55,7 @@ protected:
     QString highlighted(ListWindow& w) { return w.list().rows()[w.list().currentChoice() - 1].values[0]; }
 };
 
-TEST_F(ListWindowTest, KeysDriveTheListAndTheButtons)
+TEST_P(ListWindowTest, KeysDriveTheListAndTheButtons)
 {
     globalRequest() = Request::None;
     ListWindow w(QStringLiteral("BrowseCUSTOMER"), source);
@@ -88,7 +88,7 @@ TEST_F(ListWindowTest, KeysDriveTheListAndTheButtons)
     EXPECT_EQ(w.run(), Response::Completed);
 }
 
-TEST_F(ListWindowTest, SelectingListLeavesThePickOrRestoresTheBuffer)
+TEST_P(ListWindowTest, SelectingListLeavesThePickOrRestoresTheBuffer)
 {
     table.rec().clear();
     table.rec().setText(CusName, QStringLiteral("before"));
@@ -120,7 +120,7 @@ TEST_F(ListWindowTest, SelectingListLeavesThePickOrRestoresTheBuffer)
     EXPECT_EQ(globalResponse(), Response::Completed);
 }
 
-TEST_F(ListWindowTest, AccessGatingRefusesOpensReadOnlyAndOpensTheEditor)
+TEST_P(ListWindowTest, AccessGatingRefusesOpensReadOnlyAndOpensTheEditor)
 {
     auto access = std::make_shared<FakeAccess>();
     setAccessCheck(access);
@@ -154,5 +154,7 @@ TEST_F(ListWindowTest, AccessGatingRefusesOpensReadOnlyAndOpensTheEditor)
     w.run();
     EXPECT_EQ(access->editors, (QStringList{"Customer List=Access|Change|View"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, ListWindowTest, ::testing::Values(Backend::Store, Backend::DataLayer), backendName);
 
 }  // namespace

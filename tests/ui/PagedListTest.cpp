@@ -10,7 +10,7 @@ namespace {
 
 class PagedListTest : public UiTest {
 protected:
-    TableListSource source{table};
+    ListSource& source = makeListSource();
     PagedList list{source};
 
     void SetUp() override
@@ -40,7 +40,7 @@ protected:
     }
 };
 
-TEST_F(PagedListTest, EmptyTableShowsNoRowsAndClearsTheBuffer)
+TEST_P(PagedListTest, EmptyTableShowsNoRowsAndClearsTheBuffer)
 {
     useOrder(CusByName);
     table.rec().setText(CusName, QStringLiteral("left over"));
@@ -56,7 +56,7 @@ TEST_F(PagedListTest, EmptyTableShowsNoRowsAndClearsTheBuffer)
     EXPECT_TRUE(list.rows().empty());
 }
 
-TEST_F(PagedListTest, PagesHoldOnlyTheVisibleRowsAndScrollByRowAndPage)
+TEST_P(PagedListTest, PagesHoldOnlyTheVisibleRowsAndScrollByRowAndPage)
 {
     addNumbered(23);
     useOrder(CusByName);
@@ -98,7 +98,7 @@ TEST_F(PagedListTest, PagesHoldOnlyTheVisibleRowsAndScrollByRowAndPage)
     EXPECT_EQ(list.currentChoice(), 5);
 }
 
-TEST_F(PagedListTest, ShortResultIsBackFilledUnlessUnfilledIsAllowed)
+TEST_P(PagedListTest, ShortResultIsBackFilledUnlessUnfilledIsAllowed)
 {
     addNumbered(30);
     useOrder(CusByName);
@@ -118,7 +118,7 @@ TEST_F(PagedListTest, ShortResultIsBackFilledUnlessUnfilledIsAllowed)
     EXPECT_EQ(names(), range(28, 30));
 }
 
-TEST_F(PagedListTest, RangeAndFilterLimitTheRows)
+TEST_P(PagedListTest, RangeAndFilterLimitTheRows)
 {
     ASSERT_EQ(table.stream(), store::Ok);
     for (int i = 1; i <= 12; ++i)
@@ -134,7 +134,7 @@ TEST_F(PagedListTest, RangeAndFilterLimitTheRows)
     EXPECT_EQ(names(), (QStringList{"N02", "N04", "N06", "N08", "N10"}));
 }
 
-TEST_F(PagedListTest, InsertHighlightsTheNewRecordOnTheSameScreenRow)
+TEST_P(PagedListTest, InsertHighlightsTheNewRecordOnTheSameScreenRow)
 {
     addNumbered(20);
     useOrder(CusByName);
@@ -152,7 +152,7 @@ TEST_F(PagedListTest, InsertHighlightsTheNewRecordOnTheSameScreenRow)
     EXPECT_NE(before, highlighted());
 }
 
-TEST_F(PagedListTest, ChangedRecordLeavingTheFilterDisappearsAndCancelMovesNothing)
+TEST_P(PagedListTest, ChangedRecordLeavingTheFilterDisappearsAndCancelMovesNothing)
 {
     addNumbered(10);
     useOrder(CusByName, QStringLiteral("CUS:Date <= 80100"));
@@ -186,7 +186,7 @@ TEST_F(PagedListTest, ChangedRecordLeavingTheFilterDisappearsAndCancelMovesNothi
     EXPECT_EQ(highlighted(), QStringLiteral("C006"));
 }
 
-TEST_F(PagedListTest, StepLocatorMovesOnANewLetterOnly)
+TEST_P(PagedListTest, StepLocatorMovesOnANewLetterOnly)
 {
     const QStringList people = {"Adams", "Baker", "Bell", "Carter", "Clark", "Davis", "Evans", "Fox", "Grey", "Hill"};
     ASSERT_EQ(table.stream(), store::Ok);
@@ -210,7 +210,7 @@ TEST_F(PagedListTest, StepLocatorMovesOnANewLetterOnly)
     EXPECT_EQ(highlighted(), QStringLiteral("Hill"));
 }
 
-TEST_F(PagedListTest, ThumbEdgesAndPagingWithoutAStepObject)
+TEST_P(PagedListTest, ThumbEdgesAndPagingWithoutAStepObject)
 {
     addNumbered(40);
     useOrder(CusByName);
@@ -233,7 +233,7 @@ TEST_F(PagedListTest, ThumbEdgesAndPagingWithoutAStepObject)
     EXPECT_EQ(highlighted(), QStringLiteral("C001"));
 }
 
-TEST_F(PagedListTest, ThumbWithADateStepJumpsToTheProportionalKey)
+TEST_P(PagedListTest, ThumbWithADateStepJumpsToTheProportionalKey)
 {
     addNumbered(101);  // dates 80001..80101
     auto step = std::make_shared<LinearStep>();
@@ -256,7 +256,7 @@ TEST_F(PagedListTest, ThumbWithADateStepJumpsToTheProportionalKey)
         EXPECT_EQ(text->position(text->valueAt(p)), p);
 }
 
-TEST_F(PagedListTest, PagingForwardAndBackReadsLikeTheKeyOrder)
+TEST_P(PagedListTest, PagingForwardAndBackReadsLikeTheKeyOrder)
 {
     addNumbered(57);
     useOrder(CusByName);
@@ -274,5 +274,7 @@ TEST_F(PagedListTest, PagingForwardAndBackReadsLikeTheKeyOrder)
         list.pageUp();
     EXPECT_EQ(names(), range(1, 7));
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, PagedListTest, ::testing::Values(Backend::Store, Backend::DataLayer), backendName);
 
 }  // namespace

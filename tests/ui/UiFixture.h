@@ -1,10 +1,20 @@
 #pragma once
-// A small table of customers in a temporary program folder, with a scripted presenter.
+// A small table of customers in a temporary program folder, with a scripted presenter. Each
+// test runs twice: over a bare store handle, and through the data access layer (table manager,
+// relation manager, view) that the program's windows use.
 #include "TestSupport.h"
+#include "data/FILEMANAGER.h"
+#include "data/RELATIONMANAGER.h"
 #include "errors/ScriptedPresenter.h"
 #include "store/Table.h"
+#include "ui/DataFormTable.h"
+#include "ui/FormTable.h"
+#include "ui/ListSource.h"
+#include "ui/ViewListSource.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace hal::test {
 
@@ -28,21 +38,61 @@ inline store::TableDef customersDef()
     return d;
 }
 
-class UiTest : public ::testing::Test {
+enum class Backend { Store, DataLayer };
+
+inline std::string backendName(const ::testing::TestParamInfo<Backend>& info)
+{
+    return info.param == Backend::Store ? "Store" : "DataLayer";
+}
+
+class UiTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override
     {
         auto scripted = std::make_unique<ScriptedPresenter>();
         script = scripted.get();
         setPresenter(std::move(scripted));
+        if (dataLayer()) {
+            ASSERT_EQ(file.open(), Level::Benign) << table.errorText().toStdString();
+            return;
+        }
         ASSERT_EQ(table.create(), store::Ok) << table.errorText().toStdString();
         ASSERT_EQ(table.open(), store::Ok) << table.errorText().toStdString();
     }
     void TearDown() override
     {
         EXPECT_EQ(script->problems(), QString());
-        table.close();
+        if (dataLayer())
+            file.close();
+        else
+            table.close();
         setPresenter(nullptr);
+    }
+
+    bool dataLayer() const { return GetParam() == Backend::DataLayer; }
+    // What a list window and a form window read and write through, for this run.
+    ui::ListSource& makeListSource()
+    {
+        if (dataLayer())
+            listSources.push_back(std::make_unique<ui::ViewListSource>(file));
+        else
+            listSources.push_back(std::make_unique<ui::TableListSource>(table));
+        return *listSources.back();
+    }
+    ui::FormTable& makeFormTable()
+    {
+        if (dataLayer())
+            formTables.push_back(std::make_unique<ui::DataFormTable>(relation));
+        else
+            formTables.push_back(std::make_unique<ui::StoreFormTable>(table));
+        return *formTables.back();
+    }
+    void setPrimer(std::function<void(store::Record&)> primer)
+    {
+        file.setPrimer(primer);
+        for (auto& t : formTables)
+            if (auto* s = dynamic_cast<ui::StoreFormTable*>(t.get()))
+                s->primer = primer;
     }
 
     int addCustomer(int id, const QString& name, const QString& town = QStringLiteral("York"), int date = 80000)
@@ -65,8 +115,14 @@ protected:
 
     TempProgramFolder folder;
     store::TableDef def = customersDef();
-    store::Table table{def};
+    data::FILEMANAGER file{def};
+    data::RELATIONMANAGER relation{file};
+    store::Table ownTable{def};
+    // The handle the test reads and writes: the manager's on this thread, or a bare one.
+    store::Table& table = GetParam() == Backend::DataLayer ? file.table() : ownTable;
     ScriptedPresenter* script = nullptr;
+    std::vector<std::unique_ptr<ui::ListSource>> listSources;
+    std::vector<std::unique_ptr<ui::FormTable>> formTables;
 };
 
 }  // namespace hal::test
