@@ -3,9 +3,13 @@
 #include "errors/ErrorManager.h"
 #include "errors/Presenter.h"
 #include "ui/AccessCheck.h"
+#include "platform/MachineSettings.h"
 #include "ui/WindowPlacement.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QRegularExpression>
+#include <algorithm>
 #include <QColor>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -122,6 +126,9 @@ ListWindow::ListWindow(const QString& procedure, ListSource& source, QWidget* pa
     connect(m_select, &QPushButton::clicked, this, &ListWindow::selectRecord);
     connect(m_close, &QPushButton::clicked, this, &ListWindow::closeWindow);
     connect(m_tabs, &QTabBar::currentChanged, this, &ListWindow::onTab);
+    m_view->horizontalHeader()->setSectionsClickable(false);
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { sortByColumn(column, QApplication::keyboardModifiers() & Qt::ControlModifier); });
     connect(m_thumb, &QScrollBar::sliderMoved, this, [this](int v) {
         if (!m_updating) {
             m_list.thumb(v);
@@ -159,7 +166,129 @@ void ListWindow::addSortOrder(const SortOrder& order)
 void ListWindow::setColumns(const QStringList& headers, const std::vector<int>& fields)
 {
     m_list.displayFields = fields;
-    m_model->setHeaders(headers);
+    m_headers = headers;
+    showHeaders();
+}
+
+void ListWindow::showHeaders()
+{
+    QStringList shown = m_headers;
+    for (size_t i = 0; i < m_headerSort.size(); ++i) {
+        const SortColumn& c = m_headerSort[i];
+        if (c.column < 0 || c.column >= shown.size())
+            continue;
+        QString mark = QStringLiteral("[") + (c.descending ? QLatin1Char('-') : QLatin1Char('+'));
+        if (m_headerSort.size() > 1)
+            mark += QString::number(i + 1);
+        shown[c.column] += mark + QLatin1Char(']');
+    }
+    m_model->setHeaders(shown);
+}
+
+void ListWindow::enableHeaderSort(int controlNumber, SortMemory where, const QString& iniPath)
+{
+    m_sortControl = controlNumber;
+    m_sortMemory = where;
+    m_sortIni = iniPath;
+    m_view->horizontalHeader()->setSectionsClickable(true);
+}
+
+QString ListWindow::headerSortOrder() const
+{
+    QStringList parts;
+    for (const SortColumn& c : m_headerSort) {
+        const int field = m_list.displayFields.at(size_t(c.column));
+        parts << (c.descending ? QStringLiteral("-UPPER(") : QStringLiteral("+UPPER(")) + m_list.source().def().fields[size_t(field)].name
+                     + QLatin1Char(')');
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+void ListWindow::sortByColumn(int column, bool add)
+{
+    if (m_sortControl == 0 || column < 0 || column >= int(m_list.displayFields.size()))
+        return;
+    if (std::find(excludedSortColumns.begin(), excludedSortColumns.end(), column) != excludedSortColumns.end()) {
+        m_headerSort.clear();
+    } else {
+        auto it = std::find_if(m_headerSort.begin(), m_headerSort.end(), [&](const SortColumn& c) { return c.column == column; });
+        if (add) {
+            if (it != m_headerSort.end())
+                it->descending = !it->descending;
+            else
+                m_headerSort.push_back({column, false});
+        } else if (m_headerSort.size() == 1 && it != m_headerSort.end()) {
+            it->descending = !it->descending;
+        } else {
+            m_headerSort = {{column, false}};
+        }
+    }
+    applyHeaderSort(true);
+    m_list.resetFromBuffer();
+    showPage();
+}
+
+void ListWindow::applyHeaderSort(bool save)
+{
+    store::Order order;
+    for (const SortColumn& c : m_headerSort)
+        order.push_back({m_list.displayFields[size_t(c.column)], c.descending, false});
+    m_list.source().setFieldOrder(order);
+    showHeaders();
+    if (!save)
+        return;
+    const QString entry = QStringLiteral("SortHeader_") + QString::number(m_sortControl);
+    if (m_sortMemory == SortMemory::MachineSettings) {
+        platform::MachineSettings::write(entry, headerSortOrder());
+    } else {
+        platform::IniFile ini = m_sortIni.isEmpty() ? programSettings() : platform::IniFile(m_sortIni);
+        ini.write(m_procedure, entry, headerSortOrder());
+    }
+}
+
+QString ListWindow::columnLayout() const
+{
+    QStringList parts;
+    const QHeaderView* h = m_view->horizontalHeader();
+    for (int visual = 0; visual < h->count(); ++visual) {
+        const int logical = h->logicalIndex(visual);
+        if (logical < 0 || logical >= int(m_list.displayFields.size()))
+            continue;
+        parts << m_list.source().def().fields[size_t(m_list.displayFields[size_t(logical)])].name + QLatin1Char(':')
+                     + QString::number(h->sectionSize(logical));
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+void ListWindow::applyColumnLayout(const QString& layout)
+{
+    QHeaderView* h = m_view->horizontalHeader();
+    int place = 0;
+    for (const QString& part : layout.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const int colon = part.lastIndexOf(QLatin1Char(':'));
+        if (colon <= 0)
+            continue;
+        const QString name = part.left(colon).trimmed();
+        bool ok = false;
+        const int width = part.mid(colon + 1).toInt(&ok);
+        for (size_t c = 0; c < m_list.displayFields.size(); ++c) {
+            if (m_list.source().def().fields[size_t(m_list.displayFields[c])].name.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            h->moveSection(h->visualIndex(int(c)), place++);
+            if (ok && width > 0)
+                h->resizeSection(int(c), width);
+            break;
+        }
+    }
+}
+
+void ListWindow::setTabVisible(bool visible)
+{
+    m_list.canFill = visible || activeInvisible;
+    if (m_list.canFill && m_list.needRefresh) {
+        m_list.resetFromList();
+        showPage();
+    }
 }
 
 bool ListWindow::initialise()
@@ -197,7 +326,33 @@ bool ListWindow::initialise()
     applyRights();
     if (!m_orders.empty())
         m_list.setOrder(m_orders.front());
-    m_list.resetFromList();
+    if (m_sortControl != 0) {
+        // The order chosen last time, as far as its columns are still shown.
+        const QString entry = QStringLiteral("SortHeader_") + QString::number(m_sortControl);
+        QString saved;
+        if (m_sortMemory == SortMemory::MachineSettings) {
+            saved = platform::MachineSettings::read(entry);
+        } else {
+            const platform::IniFile ini = m_sortIni.isEmpty() ? programSettings() : platform::IniFile(m_sortIni);
+            saved = ini.read(m_procedure, entry);
+        }
+        m_headerSort.clear();
+        static const QRegularExpression part(QStringLiteral("^\\s*([+-])\\s*UPPER\\(\\s*([^)]*?)\\s*\\)\\s*$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        for (const QString& text : saved.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QRegularExpressionMatch m = part.match(text);
+            if (!m.hasMatch())
+                continue;
+            for (size_t c = 0; c < m_list.displayFields.size(); ++c)
+                if (m_list.source().def().fields[size_t(m_list.displayFields[c])].name.compare(m.captured(2), Qt::CaseInsensitive) == 0)
+                    m_headerSort.push_back({int(c), m.captured(1) == QStringLiteral("-")});
+        }
+        applyHeaderSort(false);
+    }
+    if (startAtCurrent)
+        m_list.resetFromBuffer();
+    else
+        m_list.resetFromList();
     showPage();
     return true;
 }

@@ -63,6 +63,31 @@ public:
     // Chooses the sort order when the tab changes (default: the tab's own).
     std::function<void(int tab)> tabChanged;
 
+    // Begin at the record in the buffer rather than at the top (STARTATCURRENT).
+    bool startAtCurrent = false;
+
+    // Column-header sorting: a click sorts by that column (Ctrl+click adds it to the order, a
+    // second click turns its direction); excluded columns go back to the tab's order. The order
+    // is remembered under "SortHeader_" + `controlNumber`, in the INI file `iniPath` (empty:
+    // the program's settings file, section = the procedure name) or among the machine settings.
+    enum class SortMemory { IniFile, MachineSettings };
+    void enableHeaderSort(int controlNumber, SortMemory where = SortMemory::IniFile, const QString& iniPath = {});
+    std::vector<int> excludedSortColumns;
+    void sortByColumn(int column, bool add = false);
+    // The order as "+UPPER(field),-UPPER(field)"; empty for the tab's own order.
+    QString headerSortOrder() const;
+    QString columnHeader(int column) const { return m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(); }
+
+    // Column layout as text: each column's width in the order shown, "field:width" joined by
+    // ",". Applying a layout ignores columns it does not name.
+    QString columnLayout() const;
+    void applyColumnLayout(const QString& layout);
+
+    // A list on a tab page: while hidden it is not filled (unless ACTIVEINVISIBLE) but marked
+    // for refresh, and filled when shown again.
+    bool activeInvisible = false;
+    void setTabVisible(bool visible);
+
     // Reads the request, checks access, fills, runs, stores the response for the caller.
     Response run();
     // The steps of run(): false when the window must not open.
@@ -99,7 +124,18 @@ private:
     QPushButton* m_viewButton;
     QPushButton* m_select;
     QPushButton* m_close;
+    void applyHeaderSort(bool save);
+    void showHeaders();
     std::vector<SortOrder> m_orders;
+    QStringList m_headers;
+    struct SortColumn {
+        int column;
+        bool descending;
+    };
+    std::vector<SortColumn> m_headerSort;
+    int m_sortControl = 0;  // 0: header sorting off
+    SortMemory m_sortMemory = SortMemory::IniFile;
+    QString m_sortIni;
     Request m_request = Request::None;
     Response m_response = Response::Cancelled;
     store::Record m_saved;  // the buffer when a selecting list opened

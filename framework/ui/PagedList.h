@@ -48,6 +48,7 @@ public:
     explicit PagedList(ListSource& source);
 
     ListSource& source() { return m_source; }
+    const ListSource& source() const { return m_source; }
 
     // LASTITEMS, ALLOWUNFILLED, RETAINROW, QUICKSCAN
     int lastItems = 20;

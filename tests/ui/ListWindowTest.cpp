@@ -1,10 +1,15 @@
 // The list window: buttons, keys and popup per request, select mode, form calls, access gating.
 #include "UiFixture.h"
 #include "ui/AccessCheck.h"
+#include "ui/FormWindow.h"
 #include "ui/ListWindow.h"
+#include "ui/WindowPlacement.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -153,6 +158,135 @@ TEST_P(ListWindowTest, AccessGatingRefusesOpensReadOnlyAndOpensTheEditor)
     });
     w.run();
     EXPECT_EQ(access->editors, (QStringList{"Customer List=Access|Change|View"}));
+}
+
+// Sorting by column headers: marks, direction, places, the excluded column that restores the
+// tab's order, and the order remembered for the next opening.
+TEST_P(ListWindowTest, HeaderSortingMarksTheColumnsAndIsRememberedForTheNextOpening)
+{
+    auto setUpSorted = [&](ListWindow& w) {
+        setUp(w);
+        w.setColumns({QStringLiteral("Name"), QStringLiteral("Date"), QStringLiteral("Town")}, {CusName, CusDate, CusTown});
+        w.excludedSortColumns = {2};
+        w.enableHeaderSort(1);
+    };
+    auto headers = [](ListWindow& w) { return QStringList{w.columnHeader(0), w.columnHeader(1), w.columnHeader(2)}; };
+    globalRequest() = Request::None;
+    ListWindow w(QStringLiteral("BrowseCUSTOMER"), source);
+    setUpSorted(w);
+    script->expectDialog(QStringLiteral("BrowseCUSTOMER"), [&](QDialog& d) {
+        QTest::keyClick(w.view(), Qt::Key_Down);  // C002
+        QHeaderView* h = w.view()->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(1) + 5, h->height() / 2));
+        EXPECT_EQ(headers(w), (QStringList{"Name", "Date[+]", "Town"}));
+        EXPECT_EQ(highlighted(w), QStringLiteral("C002"));  // the highlighted record stays
+        w.sortByColumn(1);  // again: the other way round
+        EXPECT_EQ(headers(w), (QStringList{"Name", "Date[-]", "Town"}));
+        QTest::keyClick(w.view(), Qt::Key_Home);
+        EXPECT_EQ(highlighted(w), QStringLiteral("C030"));
+        w.sortByColumn(0, true);
+        EXPECT_EQ(headers(w), (QStringList{"Name[+2]", "Date[-1]", "Town"}));
+        EXPECT_EQ(w.headerSortOrder(), QStringLiteral("-UPPER(CUS:Date),+UPPER(CUS:Name)"));
+        QTest::keyClick(w.view(), Qt::Key_PageDown);
+        EXPECT_EQ(highlighted(w), QStringLiteral("C015"));
+        w.closeButton()->click();
+        return d.result();
+    });
+    w.run();
+    EXPECT_EQ(programSettings().read(QStringLiteral("BrowseCUSTOMER"), QStringLiteral("SortHeader_1")),
+              QStringLiteral("-UPPER(CUS:Date),+UPPER(CUS:Name)"));
+
+    globalRequest() = Request::None;
+    ListWindow again(QStringLiteral("BrowseCUSTOMER"), source);
+    setUpSorted(again);
+    script->expectDialog(QStringLiteral("BrowseCUSTOMER"), [&](QDialog& d) {
+        EXPECT_EQ(headers(again), (QStringList{"Name[+2]", "Date[-1]", "Town"}));
+        EXPECT_EQ(highlighted(again), QStringLiteral("C030"));
+        again.sortByColumn(2);  // excluded: the tab's own order again
+        EXPECT_EQ(headers(again), (QStringList{"Name", "Date", "Town"}));
+        QTest::keyClick(again.view(), Qt::Key_Home);
+        EXPECT_EQ(highlighted(again), QStringLiteral("C001"));
+        QTest::keyClick(again.view(), Qt::Key_B);  // the locator works on the key again
+        again.closeButton()->click();
+        return d.result();
+    });
+    again.run();
+    EXPECT_EQ(programSettings().read(QStringLiteral("BrowseCUSTOMER"), QStringLiteral("SortHeader_1"), QStringLiteral("unset")), QString());
+}
+
+TEST_P(ListWindowTest, InsertStartsWithTheRangeValuesAndTheListCanStartAtTheBuffer)
+{
+    ASSERT_EQ(addCustomer(40, QStringLiteral("Hull One"), QStringLiteral("Hull")), store::Ok);
+    ASSERT_EQ(addCustomer(41, QStringLiteral("Hull Two"), QStringLiteral("Hull")), store::Ok);
+    FormTable& formTable = makeFormTable();
+    table.rec().clear();
+    table.rec().setText(CusTown, QStringLiteral("Hull"));
+    table.rec().setText(CusName, QStringLiteral("Hull Two"));
+    globalRequest() = Request::None;
+    ListWindow w(QStringLiteral("BrowseCUSTOMER"), source);
+    w.list().lastItems = 8;
+    w.startAtCurrent = true;
+    w.addSortOrder({QStringLiteral("By Town"), CusByTownName, 1, {}, {}});
+    w.setColumns({QStringLiteral("Name"), QStringLiteral("Town")}, {CusName, CusTown});
+    QString primedTown;
+    qint64 primedId = 0;
+    w.callForm = [&](Request r) {
+        EXPECT_EQ(r, Request::Insert);
+        FormWindow form(QStringLiteral("UpdateCUSTOMER"), formTable);
+        auto* name = new QLineEdit(&form);
+        form.fields()->addRow(QStringLiteral("Name"), name);
+        form.bindField(name, CusName);
+        script->expectDialog(QStringLiteral("UpdateCUSTOMER"), [&](QDialog& d) {
+            primedTown = table.rec().text(CusTown);
+            primedId = table.rec().num(CusID);
+            name->setText(QStringLiteral("Hull Three"));
+            form.okButton()->click();
+            return d.result();
+        });
+        return form.run();
+    };
+    script->expectDialog(QStringLiteral("BrowseCUSTOMER"), [&](QDialog& d) {
+        EXPECT_EQ(w.list().rows().size(), 2u);  // the range holds the list to Hull
+        EXPECT_EQ(highlighted(w), QStringLiteral("Hull Two"));  // started at the buffer
+        w.button(Request::Insert)->click();
+        EXPECT_EQ(highlighted(w), QStringLiteral("Hull Three"));
+        EXPECT_EQ(w.list().rows().size(), 3u);
+        w.closeButton()->click();
+        return d.result();
+    });
+    w.run();
+    EXPECT_EQ(primedTown, QStringLiteral("Hull"));
+    EXPECT_EQ(primedId, 42);  // primed with the next number too
+}
+
+TEST_P(ListWindowTest, ListOnAHiddenTabIsFilledWhenShown)
+{
+    globalRequest() = Request::None;
+    ListWindow w(QStringLiteral("BrowseCUSTOMER"), source);
+    setUp(w);
+    w.setTabVisible(false);
+    script->expectDialog(QStringLiteral("BrowseCUSTOMER"), [&](QDialog& d) {
+        EXPECT_TRUE(w.list().rows().empty());
+        EXPECT_TRUE(w.list().needRefresh);
+        w.setTabVisible(true);
+        EXPECT_EQ(w.list().rows().size(), 8u);
+        EXPECT_FALSE(w.list().needRefresh);
+        w.closeButton()->click();
+        return d.result();
+    });
+    w.run();
+
+    globalRequest() = Request::None;
+    ListWindow active(QStringLiteral("BrowseCUSTOMER"), source);
+    setUp(active);
+    active.activeInvisible = true;  // keeps filling while hidden
+    active.setTabVisible(false);
+    script->expectDialog(QStringLiteral("BrowseCUSTOMER"), [&](QDialog& d) {
+        EXPECT_EQ(active.list().rows().size(), 8u);
+        active.closeButton()->click();
+        return d.result();
+    });
+    active.run();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ListWindowTest, ::testing::Values(Backend::Store, Backend::DataLayer), backendName);
