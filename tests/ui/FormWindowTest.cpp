@@ -292,6 +292,41 @@ TEST_P(FormWindowTest, RecordUpdateErrorRetriesReturnsToTheFormOrGivesUp)
     EXPECT_EQ(count(), 3);
 }
 
+// Through the data layer a delete request follows the relation rules: a customer with orders
+// is refused (restrict) with the referential message, and one without is deleted.
+TEST_P(FormWindowTest, DeleteRequestFollowsTheRelationRules)
+{
+    if (!dataLayer())
+        GTEST_SKIP() << "relation rules belong to the data layer";
+    store::TableDef orders;
+    orders.name = QStringLiteral("ORDERS");
+    orders.prefix = QStringLiteral("ORD");
+    orders.openName = QStringLiteral("DATA\\Cust.hdb\\!ORDERS");
+    orders.fields = {store::longField("ORD:ID"), store::longField("ORD:Customer")};
+    orders.keys = {{"ORD:ByCustomer", {{1, false}, {0, false}}, true, false, false, false}};
+    data::FILEMANAGER orderFile(orders);
+    data::RELATIONMANAGER orderRelation(orderFile);
+    relation.addRelation(orderRelation, data::RelationMode::None, data::RelationMode::Restrict, 0, {{CusID, 1}});
+    orderRelation.addRelation(relation, data::RelationMode::None, data::RelationMode::None, 0, {{1, CusID}});
+    ASSERT_EQ(orderFile.open(), Level::Benign);
+    orderFile.rec().setNum(0, 1);
+    orderFile.rec().setNum(1, 2);
+    ASSERT_EQ(orderFile.table().add(), store::Ok);
+    addNumbered(3);
+
+    readCustomer(2);
+    script->expectMessage(QStringLiteral("Confirm Delete"), ButtonYes);
+    script->expectMessage(QStringLiteral("Referential Integrity Delete Error"), ButtonOk);
+    EXPECT_EQ(runForm(Request::Delete, nullptr), Response::Cancelled);
+    EXPECT_EQ(count(), 3);
+
+    readCustomer(3);
+    script->expectMessage(QStringLiteral("Confirm Delete"), ButtonYes);
+    EXPECT_EQ(runForm(Request::Delete, nullptr), Response::Completed);
+    EXPECT_EQ(count(), 2);
+    orderFile.close();
+}
+
 TEST_P(FormWindowTest, SelectADateReturnsTheChosenDayOrKeepsItOnCancel)
 {
     const int day = store::dayNumber(QDate(2024, 3, 15));

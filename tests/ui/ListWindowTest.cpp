@@ -1,6 +1,7 @@
 // The list window: buttons, keys and popup per request, select mode, form calls, access gating.
 #include "UiFixture.h"
 #include "ui/AccessCheck.h"
+#include "platform/MachineSettings.h"
 #include "ui/FormWindow.h"
 #include "ui/ListWindow.h"
 #include "ui/WindowPlacement.h"
@@ -287,6 +288,24 @@ TEST_P(ListWindowTest, ListOnAHiddenTabIsFilledWhenShown)
         return d.result();
     });
     active.run();
+}
+
+TEST_P(ListWindowTest, ColumnLayoutRoundTripsAndTheOrderCanLiveInMachineSettings)
+{
+    globalRequest() = Request::None;
+    ListWindow w(QStringLiteral("BrowseCUSTOMER"), source);
+    setUp(w);
+    w.enableHeaderSort(7, ListWindow::SortMemory::MachineSettings);
+    script->expectDialog(QStringLiteral("BrowseCUSTOMER"), [&](QDialog& d) {
+        w.applyColumnLayout(QStringLiteral("CUS:Date:90,cus:name:140,CUS:Nowhere:10"));
+        EXPECT_EQ(w.columnLayout(), QStringLiteral("CUS:Date:90,CUS:Name:140"));
+        w.sortByColumn(0);
+        w.closeButton()->click();
+        return d.result();
+    });
+    w.run();
+    EXPECT_EQ(platform::MachineSettings::read(QStringLiteral("SortHeader_7")), QStringLiteral("+UPPER(CUS:Name)"));
+    EXPECT_EQ(programSettings().read(QStringLiteral("BrowseCUSTOMER"), QStringLiteral("SortHeader_7")), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ListWindowTest, ::testing::Values(Backend::Store, Backend::DataLayer), backendName);
