@@ -4,7 +4,8 @@
 //
 // (1) The main window's day list: a view in DIA:ByDateTypeCusName with the range "one date" and
 //     the filter "(DIA:Type = GLO:Type OR GLO:Type = 'All' OR GLO:Type = 'Clash')", against the
-//     same rows read by one raw query. Both sides read every column of every row they return.
+//     same rows read by one raw query through the same index (left to itself, the engine picks
+//     DIA:ByDateTime and sorts). Both sides read every column of every row they return.
 // (2) Renaming a driver named first in 10,000 job-days through the relation manager (one
 //     transaction: the driver, its absences, its job-days), against one raw UPDATE.
 #include "data/CurrentUser.h"
@@ -226,9 +227,11 @@ int main(int argc, char** argv)
             dates.push_back(kFirstDate + rng.bounded(kDays));
         const QString types[] = {QStringLiteral("All"), QStringLiteral("Removal")};
         sqlite3_stmt* st = raw.prepare("SELECT " + cols
-                                       + " FROM DIARY WHERE DATE = ?1 AND (TYPE = ?2 OR ?2 = 'All' OR ?2 = 'Clash')"
+                                       + " FROM DIARY INDEXED BY DIARY_BYDATETYPECUSNAME"
+                                         " WHERE DATE = ?1 AND (TYPE = ?2 OR ?2 = 'All' OR ?2 = 'Clash')"
                                          " ORDER BY DATE, TYPE, CUSTOMERNAME, rowid");
         for (const QString& type : types) {
+            const QByteArray typeText = type.toUtf8();
             quint64 sumOurs = 0, sumRaw = 0;
             qint64 rows = 0;
             double ours = 0, rawMs = 0;
@@ -246,7 +249,6 @@ int main(int argc, char** argv)
                     }
                 }
                 ours = timer.nsecsElapsed() / 1e6;
-                const QByteArray typeText = type.toUtf8();
                 timer.start();
                 for (int d : dates) {
                     sqlite3_bind_int(st, 1, d);
@@ -264,6 +266,25 @@ int main(int argc, char** argv)
             report(what.constData(), ours, rawMs);
             if (sumOurs != sumRaw)
                 std::printf("   (checksums differ: %llu vs %llu)\n", sumOurs, sumRaw);
+            if (type != QLatin1String("All")) {
+                // For comparison: the query a person would write for this one type.
+                sqlite3_stmt* typed = raw.prepare("SELECT " + cols + " FROM DIARY INDEXED BY DIARY_BYDATETYPECUSNAME WHERE DATE = ?1 AND TYPE = ?2"
+                                                                      " ORDER BY DATE, TYPE, CUSTOMERNAME, rowid");
+                quint64 sumTyped = 0;
+                timer.start();
+                for (int d : dates) {
+                    sqlite3_bind_int(typed, 1, d);
+                    sqlite3_bind_text(typed, 2, typeText.constData(), int(typeText.size()), SQLITE_STATIC);
+                    while (sqlite3_step(typed) == SQLITE_ROW)
+                        sumTyped += touchRow(typed, ncols);
+                    sqlite3_reset(typed);
+                }
+                const double typedMs = timer.nsecsElapsed() / 1e6;
+                sqlite3_finalize(typed);
+                report("    the same against raw SQL written for one type", ours, typedMs);
+                if (sumTyped != sumOurs)
+                    std::printf("   (checksums differ: %llu vs %llu)\n", sumOurs, sumTyped);
+            }
         }
         sqlite3_finalize(st);
         view.close();

@@ -2,6 +2,7 @@
 
 #include "data/KeyValues.h"
 #include "errors/StandardMessages.h"
+#include "store/FieldRewrite.h"
 
 #include <algorithm>
 
@@ -42,6 +43,12 @@ void RELATIONMANAGER::addRelation(RELATIONMANAGER& related, RelationMode updateM
     r.hisKey = hisKey;
     r.fields = std::move(fields);
     m_relations.push_back(std::move(r));
+}
+
+bool RELATIONMANAGER::followsUpdates() const
+{
+    return std::any_of(m_relations.begin(), m_relations.end(),
+                       [](const Relation& r) { return r.updateMode != RelationMode::None; });
 }
 
 void RELATIONMANAGER::setUseLogout(bool on, int timeoutSeconds)
@@ -241,6 +248,26 @@ bool RELATIONMANAGER::cascadeUpdate(const Record& before, const Record& after, F
             return failed();
         }
         Table* scan = child.m_file.scanHandle();
+        if (!child.followsUpdates() && scan->def().kind == TableKind::Stored) {
+            // Nothing depends on these children in turn: set just the linking fields, which
+            // touches only the keys over them.
+            Record values(&scan->def());
+            std::vector<int> fields;
+            for (const auto& [mine, his] : r.fields) {
+                if (r.updateMode == RelationMode::Cascade)
+                    copyField(after, mine, values, his);
+                fields.push_back(his);
+            }
+            const RewriteOutcome out = rewriteFields(*scan, positions, values, fields);
+            if (out.code != Ok) {
+                f.file = &child.m_file;
+                f.code = out.code;
+                f.text = out.text;
+                f.engine = out.engine;
+                return failed();
+            }
+            continue;
+        }
         for (qint64 position : positions) {
             if (scan->restore(position) != Ok) {
                 f.from(child.m_file, *scan);

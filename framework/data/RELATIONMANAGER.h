@@ -96,6 +96,7 @@ private:
     };
     void visitRules(std::vector<RELATIONMANAGER*>& out, bool forDelete, bool onlyFrame);
     std::vector<RELATIONMANAGER*> reachable();
+    bool followsUpdates() const;  // some relation carries an update rule
     Level openAll(std::vector<RELATIONMANAGER*>& opened);
     void closeAll(const std::vector<RELATIONMANAGER*>& opened);
     bool readStored(store::Record& into, Failure& f);

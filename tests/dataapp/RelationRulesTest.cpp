@@ -91,6 +91,11 @@ TEST_F(RelationRules, RenamingATruckRewritesTheFirstTruckOfItsJobDaysOnly)
 
 TEST_F(RelationRules, RenamingADriverRewritesFirstDriversAndAbsences)
 {
+    // A window holding a job-day the rename reaches sees it as changed by another station.
+    data::FILEMANAGER& job = open(diaryTable());
+    job.rec().clear();
+    job.rec().setNum(DIA::DiaryID, 1);
+    ASSERT_EQ(job.fetch(DIA::ByDiaryID), Level::Benign);
     // Through an alias, which carries its base table's relations.
     data::FILEMANAGER& d = open(aliasDriver2Table());
     fetchDriver(d, "Bob");
@@ -100,6 +105,10 @@ TEST_F(RelationRules, RenamingADriverRewritesFirstDriversAndAbsences)
     EXPECT_EQ(jobs(), QStringList({"first|AB12 CDE|XY99 ZZZ||Robert|Al|Cy",
                                    "second|XY99 ZZZ|AB12 CDE|ab12 cde|Cy|Bob|Bob", "third|ab12 cde|||Robert||"}));
     EXPECT_EQ(absences(), QStringList({"Robert|80010", "Robert|80020", "Al|80030", "Cy|80040"}));
+    job.rec().setText(DIA::CustomerName, "first, changed");
+    script->expectMessage("Record Was Not Updated", ButtonOk);
+    EXPECT_EQ(job.update(), Level::Notify);
+    EXPECT_EQ(job.rec().text(DIA::CustomerName), "first, changed");  // the window keeps its own values
 
     // A driver named only in the second or third slot is renamed without touching a job-day.
     data::FILEMANAGER& base = open(driverTable());
