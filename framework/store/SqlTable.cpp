@@ -112,6 +112,7 @@ private:
     QByteArray createSql() const;
     std::vector<QByteArray> indexSql() const;
     int requireOpen(bool write);
+    int requireChangeable();
     int duplicateFailure(int rc);
 
     QByteArray orderExpr(const OrderPart& p) const;
@@ -822,7 +823,9 @@ int SqlTable::add()
     return ok();
 }
 
-int SqlTable::put()
+// The current record may be rewritten or deleted: the table is writable, there is a record,
+// and no other handle holds it.
+int SqlTable::requireChangeable()
 {
     if (requireOpen(true) != Ok)
         return err;
@@ -830,6 +833,13 @@ int SqlTable::put()
         return fail(NoRecord, QStringLiteral("No current record in %1").arg(def.name));
     if (!memory() && m_lock.heldByOthers(m_lockName, m_rowid))
         return fail(RecordHeld, QStringLiteral("The record is held by another workstation"));
+    return ok();
+}
+
+int SqlTable::put()
+{
+    if (requireChangeable() != Ok)
+        return err;
     QByteArray sql = "UPDATE " + m_qualified + " SET ";
     for (size_t i = 0; i < m_columns.size(); ++i)
         sql += m_columns[i] + " = ?, ";
@@ -860,12 +870,8 @@ int SqlTable::put()
 
 int SqlTable::erase()
 {
-    if (requireOpen(true) != Ok)
+    if (requireChangeable() != Ok)
         return err;
-    if (!m_haveCurrent)
-        return fail(NoRecord, QStringLiteral("No current record in %1").arg(def.name));
-    if (!memory() && m_lock.heldByOthers(m_lockName, m_rowid))
-        return fail(RecordHeld, QStringLiteral("The record is held by another workstation"));
     sqlite3_stmt* st = statement("DELETE FROM " + m_qualified + " WHERE rowid = ?");
     if (!st)
         return err;

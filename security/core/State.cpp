@@ -69,13 +69,9 @@ QString lookup(const QString& key)
 
 QString defaultOwner()
 {
-    // Assembled from pieces at run time so the value is not one literal in the binary; a host
-    // that protects its data sets its own with ds_SetOwner.
-    const char* letters = "PLOMARVESKUT";
-    QString v;
-    for (int i = 0; i < 12; ++i)
-        v += QLatin1Char(letters[i]);
-    return v;
+    // Used only when the host sets no owner. An installation can change it in the machine
+    // settings; the built-in value is only the setting's default.
+    return platform::MachineSettings::read(QStringLiteral("SecurityOwner"), QStringLiteral("PLOMARVESKUT"));
 }
 
 void setPaths(const QString* folder, const QString* languageFile, const QString* languageFolder)
