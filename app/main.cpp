@@ -1,45 +1,39 @@
-// hallorant: makes sure the data folder holds every diary table, then runs the main window.
-#include "platform/Paths.h"
-#include "store/Table.h"
+// hallorant: prepares the shared services, then runs the main diary window, whose opening logs
+// the user in and whose closing logs out and offers a backup.
+#include "data/DiaryData.h"
+#include "diary/BrowseDIARY.h"
+#include "errors/ErrorManager.h"
+#include "qelvix.h"
+#include "startup/Globals.h"
+#include "startup/SecuritySetup.h"
 #include "tables/TableOwner.h"
-#include "tables/TableRegistry.h"
+#include "ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMessageBox>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("hallorant"));
+    // A first start on a new machine has no data folder yet.
     QDir().mkpath(QStringLiteral("DATA"));
+
+    hal::errorManager();
+    hal::platform::IniFile settings = hal::ui::programSettings();
     hal::app::applyTableOwner();
+    hal::app::DiaryData& data = hal::app::diaryData();
+    hal::app::setUpSecurity();
+    hal::app::bindGlobalVariables();
 
-    // A first start creates the tables; later starts find them and leave them alone.
-    QStringList problems;
-    for (const hal::app::StoredTable& stored : hal::app::storedTables()) {
-        if (stored.def != stored.base)
-            continue;
-        hal::store::Table table(*stored.def);
-        int code = table.open();
-        if (code == hal::store::NoFile)
-            code = table.create() == hal::store::Ok ? table.open() : table.error();
-        if (code != hal::store::Ok)
-            problems << QStringLiteral("%1: %2").arg(stored.def->name, table.errorText());
+    int rc = 0;
+    {
+        hal::app::BrowseDIARY window(data);
+        if (window.openWindow()) {
+            window.show();
+            rc = app.exec();
+        }
     }
-    if (!problems.isEmpty()) {
-        QMessageBox::critical(nullptr, QStringLiteral("Hallorant"),
-                              QStringLiteral("The data folder cannot be used:\n") + problems.join('\n'));
-        return 1;
-    }
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Hallorant"));
-    window.setCentralWidget(new QLabel(
-        QStringLiteral("Data folder: %1").arg(QDir(QStringLiteral("DATA")).absolutePath()), &window));
-    window.resize(640, 400);
-    window.show();
-    return app.exec();
+    ds_CloseTables();
+    return rc;
 }
