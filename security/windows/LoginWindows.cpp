@@ -13,15 +13,18 @@
 #include "store/DayNumbers.h"
 
 #include <QDialog>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -104,17 +107,62 @@ public:
         layout->addLayout(buttons);
         connect(ok, &QPushButton::clicked, this, [this] { pressOk(); });
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        m_password->installEventFilter(this);
         prepareWindow(*this);
     }
+    ~LoginDialog() override { forgetPassword(); }
 
     LoginWindowResult result;
 
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Switching to another window or opening a popup is not leaving the entry.
+        if (watched == m_password && (event->type() == QEvent::FocusOut || event->type() == QEvent::FocusIn)) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                if (event->type() == QEvent::FocusOut)
+                    concealPassword();
+                else if (m_concealed)
+                    clearPassword();
+            }
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+
 private:
+    // Leaving the entry takes the typed password out of the control: the control keeps only a
+    // filler of the same length, so the password cannot be read from the window, and the text
+    // itself is held here until OK. Entering the entry again starts it afresh.
+    void concealPassword()
+    {
+        if (m_concealed || m_password->text().isEmpty())
+            return;
+        m_held = m_password->text();
+        QString filler(m_held.size(), QLatin1Char(' '));
+        for (QChar& c : filler)
+            c = QChar(char16_t(QRandomGenerator::global()->bounded(33, 127)));
+        const QSignalBlocker block(m_password);
+        m_password->setText(filler);
+        m_concealed = true;
+    }
+    void forgetPassword()
+    {
+        m_held.fill(QLatin1Char('\0'));
+        m_held.clear();
+        m_concealed = false;
+    }
+    void clearPassword()
+    {
+        forgetPassword();
+        m_password->clear();
+    }
+    QString typedPassword() const { return m_concealed ? m_held : m_password->text(); }
+
     void pressOk()
     {
         ++m_attempts;
         int op = 0;
-        const int rc = checkCredentials(m_app, m_login->text(), m_password->text(), m_options & OptCaseless, &op);
+        const int rc = checkCredentials(m_app, m_login->text(), typedPassword(), m_options & OptCaseless, &op);
         if (rc == 0) {
             result.accepted = true;
             result.op = op;
@@ -129,7 +177,7 @@ private:
         if (!(m_options & OptQuiet))
             showMessage(QStringLiteral("InvalidLogin"));
         m_login->clear();
-        m_password->clear();
+        clearPassword();
         m_login->setFocus();
         if ((m_options & OptThreeTries) && m_attempts >= 3)
             reject();
@@ -138,6 +186,8 @@ private:
     int m_app;
     int m_options;
     int m_attempts = 0;
+    bool m_concealed = false;
+    QString m_held;
     QLineEdit* m_login;
     QLineEdit* m_password;
 };
@@ -309,6 +359,7 @@ public:
         connect(ok, &QPushButton::clicked, this, [this] { pressOk(); });
         // Wandering about keeps the window from burning into the screen.
         auto* timer = new QTimer(this);
+        timer->setObjectName(QStringLiteral("wander"));
         connect(timer, &QTimer::timeout, this, [this] {
             move(int(QRandomGenerator::global()->bounded(1, 186)), int(QRandomGenerator::global()->bounded(1, 141)));
         });
@@ -381,18 +432,21 @@ int runChangeLogin(int app)
 
 void runLockScreen(int app)
 {
-    // The black cover is shown only on a real screen; the lock window itself is modal.
+    // A borderless black window hides whatever the operator left on the screen; the lock
+    // window sits over it and is the only way back.
     QWidget cover(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     cover.setObjectName(QStringLiteral("Locked"));
-    cover.setWindowTitle(QStringLiteral("Locked"));
-    cover.setStyleSheet(QStringLiteral("background: black;"));
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            cover.setGeometry(screen->geometry());
-        cover.show();
-    }
+    cover.setWindowTitle(translate(QStringLiteral("ds_LockScreen"), QStringLiteral("Locked"), QStringLiteral("?Locked")));
+    QPalette black = cover.palette();
+    black.setColor(QPalette::Window, Qt::black);
+    cover.setPalette(black);
+    cover.setAutoFillBackground(true);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        cover.setGeometry(screen->geometry());
+    cover.show();
     LockDialog dialog(app);
     presenter().exec(dialog);
+    cover.hide();
 }
 
 }  // namespace hal::security

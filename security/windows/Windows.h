@@ -1,6 +1,7 @@
 #pragma once
 // The library's windows. Each runs modally through the presenter, holds the library lock only
 // around its table access, and takes every text through translate() with its own group.
+#include <QPixmap>
 #include <QString>
 
 class QWidget;
@@ -30,8 +31,14 @@ bool runUserPicker(int app);
 // The font-choice dialog for ds_SetDefaultFont.
 void runChooseFont();
 
-// Applies the library's font and the host's styling to a window.
-
+// Applies the library's font and the host's styling to a window and puts the logo in it.
 void prepareWindow(QWidget& window);
+
+// The picture ds_SetLogo chose: the library's own mark by default, null when hidden.
+QPixmap logoPixmap();
+// The logo area of a window (object name "logo"); hidden when the logo is hidden.
+QWidget* makeLogo(QWidget* parent);
+// The about box that a click on the logo opens, unless ds_SetLogo's number was -1.
+void showAbout();
 
 }  // namespace hal::security
