@@ -151,10 +151,13 @@ int loginText(const QString& appName, const QString* login, const QString* passw
         if (!acc.ok())
             return 0;
 
+        // The host's PIN ties the security file to the host: a file without it serves no
+        // application of this host.
         for (const PinEntry& pin : state().pins) {
-            if (pin.app == app && pin.pin != accessValue(app, -1, ItemLevel)) {
+            if (pin.pin != accessValue(pin.app, -1, ItemLevel)) {
                 if (!(options & OptQuiet))
                     showMessage(QStringLiteral("InvalidPIN"), MessageIcon::Critical);
+                deniedBox(options);
                 return 0;
             }
         }

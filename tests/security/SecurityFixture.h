@@ -1,11 +1,16 @@
 #pragma once
 // A fresh library state over an empty security folder, with scripted message boxes.
 #include "TestSupport.h"
+#include "core/Operators.h"
+#include "core/State.h"
+#include "core/Tables.h"
 #include "errors/ScriptedPresenter.h"
 #include "qelvix.h"
 #include "qelvix_host.h"
+#include "store/Table.h"
 
 #include <QString>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -21,6 +26,37 @@ inline QString take(char* text)
 
 inline int g_exitCode = -1;
 inline void recordExit(int code) { g_exitCode = code; }
+
+// Changes an operator's record in the security file directly, as another station would, through
+// the test's own description of the table (the library under test keeps its state to itself).
+// False when no record has that login.
+inline bool editOperator(const QString& plainLogin, const std::function<void(store::Record&)>& edit)
+{
+    security::State& s = security::state();
+    s.ownerSet = true;
+    s.owner1 = s.owner2 = QStringLiteral("0wner-Test");
+    const QString folderName = QStringLiteral("DATA");
+    security::setPaths(&folderName, nullptr, nullptr);
+    store::Table ope(security::tableDef(security::Ope));
+    if (ope.open(store::OpenShared) != store::Ok)
+        return false;
+    ope.setOrder(-1);
+    while (ope.next() == store::Ok) {
+        if (security::readOperator(ope.rec()).plainLogin() == plainLogin) {
+            edit(ope.rec());
+            return ope.put() == store::Ok;
+        }
+    }
+    return false;
+}
+
+// The stored record of a login (a group's "UGP" login too); a number of 0 when there is none.
+inline security::OperatorRow storedOperator(const QString& plainLogin)
+{
+    security::OperatorRow found;
+    editOperator(plainLogin, [&found](store::Record& rec) { found = security::readOperator(rec); });
+    return found;
+}
 
 class SecurityTest : public ::testing::Test {
 protected:
