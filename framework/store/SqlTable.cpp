@@ -386,7 +386,8 @@ int SqlTable::create()
         }
         if (result == Ok) {
             const bool own = !session.inTransaction() && !session.streaming();
-            int rc = own ? execSql(db, "BEGIN IMMEDIATE") : SQLITE_OK;
+            // A deferred begin: the first write locks only this file, not every file attached.
+            int rc = own ? execSql(db, "BEGIN") : SQLITE_OK;
             if (rc == SQLITE_OK)
                 rc = execSql(db, createSql());
             for (const QByteArray& sql : indexSql()) {
