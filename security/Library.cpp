@@ -177,9 +177,9 @@ int ds_BuildKeys(void)
     ensurePaths();
     int result = 0;
     for (TableId id : {Ope, Nam, Acc}) {
-        // A rebuild needs the table to itself; this thread's handle is closed first.
+        // The rebuild runs on a handle of its own; this thread's usual handle is closed first
+        // and opened again afterwards, so its users carry on.
         hal::store::Table t(tableDef(id));
-        t.send(QStringLiteral("FullBuild=ON"));
         if (table(id).isOpen())
             table(id).close();
         int rc = t.open(hal::store::OpenShared);
@@ -194,7 +194,6 @@ int ds_BuildKeys(void)
             result = rc;
         }
         t.close();
-        t.send(QStringLiteral("FullBuild=OFF"));
         if (openCount(id) > 0)
             table(id).open(hal::store::OpenShared);
     }
