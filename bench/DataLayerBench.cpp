@@ -12,6 +12,7 @@
 #include "data/DiaryData.h"
 #include "data/ExpressionVariables.h"
 #include "data/View.h"
+#include "BenchSupport.h"
 #include "errors/ScriptedPresenter.h"
 #include "tables/Tables.h"
 
@@ -34,92 +35,11 @@ namespace ABS = hal::app::ABS;
 
 namespace {
 
-constexpr int kFirstDate = 80000;
-constexpr int kDays = 3000;  // about eight years of diary
-const char* const kTypes[] = {"Removal", "Pack Up", "Box Run", "Storage Run", "Shuttle"};
-const char* const kSurnames[] = {"Smith", "Jones", "Taylor", "brown", "Williams", "Wilson", "Johnson", "Davies"};
+using namespace hal::bench;
+
 const QString kCascadeDriver = QStringLiteral("Cascade Driver");
 
-void fillJob(Record& r, QRandomGenerator& rng, int id, bool cascadeDriver)
-{
-    r.clear();
-    r.setNum(DIA::DiaryID, id);
-    r.setText(DIA::BlockID, QStringLiteral("{%1-0000-4000-8000-000000000000}").arg(id, 8, 16, QLatin1Char('0')));
-    r.setText(DIA::Type, QString::fromLatin1(kTypes[rng.bounded(5)]));
-    r.setNum(DIA::Date, kFirstDate + rng.bounded(kDays));
-    r.setText(DIA::CustomerName, QStringLiteral("%1, %2").arg(QString::fromLatin1(kSurnames[rng.bounded(8)])).arg(rng.bounded(1000)));
-    r.setText(DIA::CustomerHomeNo, QStringLiteral("01904 %1").arg(rng.bounded(100000, 999999)));
-    r.setText(DIA::LoadingAddress, QStringLiteral("%1 Station Road\r\nYork\r\nYO%2 4AB").arg(rng.bounded(200)).arg(rng.bounded(30)));
-    r.setText(DIA::UnloadingAddress, QStringLiteral("%1 Church Lane\r\nLeeds").arg(rng.bounded(200)));
-    r.setNum(DIA::Volume, rng.bounded(100, 2000));
-    r.setText(DIA::Status, QStringLiteral("Confirmed"));
-    for (int n = 1; n <= 20; ++n)
-        r.setNum(DIA::checkbox(n), rng.bounded(2));
-    r.setNum(DIA::DepotTime, 2700001 + 90000 * rng.bounded(8));
-    r.setNum(DIA::SiteTime, 3240001 + 90000 * rng.bounded(8));
-    r.setText(DIA::TruckRegNo1, QStringLiteral("YX%1 ABC").arg(rng.bounded(10, 40)));
-    r.setText(DIA::Driver1, cascadeDriver ? kCascadeDriver : QStringLiteral("Driver %1").arg(rng.bounded(30)));
-    r.setText(DIA::Driver2, QStringLiteral("Driver %1").arg(rng.bounded(30)));
-    r.setNum(DIA::CrewNumber, rng.bounded(1, 5));
-    r.setText(DIA::CrewNames, QStringLiteral("Tom, Dick, Harry"));
-    r.setNum(DIA::DateCreated, kFirstDate + rng.bounded(kDays));
-    r.setNum(DIA::TimeCreated, rng.bounded(1, 8640000));
-    r.setText(DIA::UserCreated, QStringLiteral("office"));
-}
-
-quint64 touchRecord(const Record& r)
-{
-    quint64 sum = 0;
-    for (int f = 0; f < r.size(); ++f)
-        sum += r.def()->fields[size_t(f)].isText() ? quint64(r.utf8(f).size()) : quint64(r.num(f));
-    return sum;
-}
-
-// Reads every column of the current row the way a program must to use it.
-quint64 touchRow(sqlite3_stmt* st, int columns)
-{
-    quint64 sum = 0;
-    for (int c = 0; c < columns; ++c) {
-        if (sqlite3_column_type(st, c) == SQLITE_TEXT) {
-            const std::string copy(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), size_t(sqlite3_column_bytes(st, c)));
-            sum += copy.size();
-        } else {
-            sum += quint64(sqlite3_column_int64(st, c));
-        }
-    }
-    return sum;
-}
-
-struct Raw {
-    sqlite3* db = nullptr;
-    Raw(const QString& file, const QByteArray& key)
-    {
-        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_key(db, key.constData(), int(key.size()));
-        sqlite3_exec(db, "PRAGMA cipher_page_size = 4096; PRAGMA cache_size = -16384; PRAGMA journal_mode = DELETE; "
-                         "PRAGMA synchronous = FULL",
-                     nullptr, nullptr, nullptr);
-        sqlite3_busy_timeout(db, 10000);
-    }
-    ~Raw() { sqlite3_close_v2(db); }
-    sqlite3_stmt* prepare(const QByteArray& sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "raw prepare failed: %s\n%s\n", sqlite3_errmsg(db), sql.constData());
-            std::exit(2);
-        }
-        return st;
-    }
-};
-
-void report(const char* what, double ours, double raw)
-{
-    std::printf("%-62s data layer %9.1f ms   raw %9.1f ms   ratio %.2f\n", what, ours, raw, raw > 0 ? ours / raw : 0.0);
-    std::fflush(stdout);
-}
-
-int countDriver1(Raw& raw, const QString& name)
+int countDriver1(RawDb& raw, const QString& name)
 {
     sqlite3_stmt* st = raw.prepare("SELECT count(*) FROM DIARY WHERE DRIVER1 = ?1 COLLATE NOCASE");
     const QByteArray n = name.toUtf8();
@@ -176,7 +96,9 @@ int main(int argc, char** argv)
         timer.start();
         t.stream();
         for (int id = 1; id <= total; ++id) {
-            fillJob(t.rec(), rng, id, id % stride == 0 && id / stride <= cascadeRows);
+            fillJob(t.rec(), rng, id);
+            if (id % stride == 0 && id / stride <= cascadeRows)
+                t.rec().setText(DIA::Driver1, kCascadeDriver);
             if (t.add() != Ok) {
                 std::fprintf(stderr, "add failed: %s\n", qPrintable(t.errorText()));
                 return 1;
@@ -201,11 +123,9 @@ int main(int argc, char** argv)
     }
     const QString file = QDir(folder).filePath(QStringLiteral("DATA/Diary.hdb"));
     std::printf("DIARY: %lld job-days, %.0f MB\n", t.records(), QFileInfo(file).size() / 1048576.0);
-    Raw raw(file, app::diaryTable().owner.toUtf8());
+    RawDb raw(file, app::diaryTable().owner.toUtf8());
 
-    QByteArray cols;
-    for (const FieldDef& f : app::diaryTable().fields)
-        cols += (cols.isEmpty() ? "" : ", ") + f.bareName().toUpper().toUtf8();
+    const QByteArray cols = diaryColumns();
     const int ncols = int(app::diaryTable().fields.size());
 
     // (1) One date's job-days in the main window's view.
@@ -263,7 +183,7 @@ int main(int argc, char** argv)
                                         .arg(type)
                                         .arg(rows)
                                         .toUtf8();
-            report(what.constData(), ours, rawMs);
+            report(what.constData(), "data layer", ours, rawMs);
             if (sumOurs != sumRaw)
                 std::printf("   (checksums differ: %llu vs %llu)\n", sumOurs, sumRaw);
             if (type != QLatin1String("All")) {
@@ -281,7 +201,7 @@ int main(int argc, char** argv)
                 }
                 const double typedMs = timer.nsecsElapsed() / 1e6;
                 sqlite3_finalize(typed);
-                report("    the same against raw SQL written for one type", ours, typedMs);
+                report("    the same against raw SQL written for one type", "data layer", ours, typedMs);
                 if (sumTyped != sumOurs)
                     std::printf("   (checksums differ: %llu vs %llu)\n", sumOurs, sumTyped);
             }
@@ -319,12 +239,12 @@ int main(int argc, char** argv)
         timer.start();
         const int rc = sqlite3_step(st);
         const double rawMs = timer.nsecsElapsed() / 1e6;
-        const int changed = sqlite3_changes(raw.db);
+        const int changed = sqlite3_changes(raw.db());
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE)
-            std::printf("   (raw update failed: %s)\n", sqlite3_errmsg(raw.db));
+            std::printf("   (raw update failed: %s)\n", sqlite3_errmsg(raw.db()));
         const QByteArray what = QStringLiteral("(2) rename a driver named first in %1 job-days").arg(before).toUtf8();
-        report(what.constData(), ours, rawMs);
+        report(what.constData(), "data layer", ours, rawMs);
         std::printf("   raw UPDATE changed %d rows\n", changed);
         // Back to the first name everywhere, so that the folder can be measured again.
         driver.rec().setText(DRI::Driver, renamed);

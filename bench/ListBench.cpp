@@ -6,6 +6,7 @@
 // Opens the list at the top, presses Page Down 1,000 times, drags the thumb to the end, and
 // prints the time per page for the list and for the raw engine, and the resident memory at
 // intervals (it must not grow with the pages read).
+#include "BenchSupport.h"
 #include "store/Table.h"
 #include "tables/DiaryTable.h"
 #include "ui/PagedList.h"
@@ -25,52 +26,7 @@ using namespace hal;
 using namespace hal::store;
 namespace DIA = hal::app::DIA;
 
-namespace {
-
-long residentKb()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * 4;
-}
-
-void fillJob(Record& r, QRandomGenerator& rng, int id)
-{
-    r.clear();
-    r.setNum(DIA::DiaryID, id);
-    r.setText(DIA::BlockID, QStringLiteral("{%1-0000-4000-8000-%2}").arg(id, 8, 16, QLatin1Char('0')).arg(id, 12, 10, QLatin1Char('0')));
-    r.setText(DIA::Type, QStringLiteral("Removal"));
-    r.setNum(DIA::Date, 80000 + rng.bounded(3000));
-    r.setText(DIA::CustomerName, QStringLiteral("Customer %1").arg(rng.bounded(100000)));
-    r.setText(DIA::LoadingAddress, QStringLiteral("%1 Station Road\r\nYork").arg(rng.bounded(200)));
-    r.setNum(DIA::Volume, rng.bounded(100, 2000));
-    r.setNum(DIA::DepotTime, 2700001 + 90000 * rng.bounded(8));
-    r.setText(DIA::TruckRegNo1, QStringLiteral("YX%1 ABC").arg(rng.bounded(10, 40)));
-    r.setText(DIA::Driver1, QStringLiteral("Driver %1").arg(rng.bounded(30)));
-}
-
-QByteArray columnList()
-{
-    QByteArray cols;
-    for (const FieldDef& f : app::diaryTable().fields)
-        cols += (cols.isEmpty() ? "" : ", ") + f.bareName().toUpper().toUtf8();
-    return cols;
-}
-
-quint64 touchRow(sqlite3_stmt* st, int columns)
-{
-    quint64 sum = 0;
-    for (int c = 0; c < columns; ++c) {
-        if (sqlite3_column_type(st, c) == SQLITE_TEXT)
-            sum += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), size_t(sqlite3_column_bytes(st, c))).size();
-        else
-            sum += quint64(sqlite3_column_int64(st, c));
-    }
-    return sum;
-}
-
-}  // namespace
+using namespace hal::bench;
 
 int main(int argc, char** argv)
 {
@@ -81,32 +37,11 @@ int main(int argc, char** argv)
     QDir(folder).mkpath(QStringLiteral("DATA"));
     QDir::setCurrent(folder);
 
-    TableDef def = app::diaryTable();
-    def.owner = QStringLiteral("bench-owner");
-    Table diary(def);
-    if (diary.open() != Ok && (diary.create() != Ok || diary.open() != Ok)) {
-        std::fprintf(stderr, "cannot create the diary: %s\n", qPrintable(diary.errorText()));
+    Table diary(benchDiaryDef());
+    QRandomGenerator rng(7);
+    if (ensureDiary(diary, total, rng) < 0)
         return 1;
-    }
     QElapsedTimer timer;
-    if (diary.records() < total) {
-        QRandomGenerator rng(7);
-        timer.start();
-        diary.stream();
-        for (int id = int(diary.records()) + 1; id <= total; ++id) {
-            fillJob(diary.rec(), rng, id);
-            if (diary.add() != Ok) {
-                std::fprintf(stderr, "add failed: %s\n", qPrintable(diary.errorText()));
-                return 1;
-            }
-            if (id % 50000 == 0) {
-                diary.flush();
-                diary.stream();
-            }
-        }
-        diary.flush();
-        std::printf("built %d job-days in %.1f s\n", total, timer.elapsed() / 1000.0);
-    }
     std::printf("DIARY: %lld job-days\n", diary.records());
 
     constexpr int kPages = 1000;
@@ -139,22 +74,13 @@ int main(int argc, char** argv)
     const double thumbMs = timer.nsecsElapsed() / 1e6;
 
     // The raw engine: the same 1,000 pages by keyset, every column of every row read.
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(QDir(folder).filePath(QStringLiteral("DATA/Diary.hdb"))).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const QByteArray key = def.owner.toUtf8();
-    sqlite3_key(db, key.constData(), int(key.size()));
-    sqlite3_exec(db, "PRAGMA cipher_page_size = 4096; PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
-    const QByteArray cols = columnList();
-    const int ncols = int(def.fields.size());
-    const QByteArray first = "SELECT " + cols + ", rowid FROM DIARY ORDER BY DATE, DEPOTTIME, rowid LIMIT 20";
-    const QByteArray next = "SELECT " + cols + ", rowid FROM DIARY WHERE (DATE, DEPOTTIME, rowid) > (?, ?, ?) ORDER BY DATE, DEPOTTIME, rowid LIMIT 20";
-    sqlite3_stmt* stFirst = nullptr;
-    sqlite3_stmt* stNext = nullptr;
-    if (sqlite3_prepare_v2(db, first.constData(), -1, &stFirst, nullptr) != SQLITE_OK
-        || sqlite3_prepare_v2(db, next.constData(), -1, &stNext, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "raw prepare failed: %s\n", sqlite3_errmsg(db));
-        return 2;
-    }
+    RawDb raw(QDir(folder).filePath(QStringLiteral("DATA/Diary.hdb")), diary.def().owner.toUtf8(), true);
+    const QByteArray cols = diaryColumns();
+    const int ncols = int(diary.def().fields.size());
+    sqlite3_stmt* stFirst = raw.prepare("SELECT " + cols + ", rowid FROM DIARY ORDER BY DATE, DEPOTTIME, rowid LIMIT 20");
+    sqlite3_stmt* stNext = raw.prepare("SELECT " + cols
+                                       + ", rowid FROM DIARY WHERE (DATE, DEPOTTIME, rowid) > (?, ?, ?) ORDER BY DATE, "
+                                         "DEPOTTIME, rowid LIMIT 20");
     const int dateCol = DIA::Date, timeCol = DIA::DepotTime;
     quint64 sum = 0;
     timer.start();
@@ -178,7 +104,6 @@ int main(int argc, char** argv)
     const double rawMs = timer.nsecsElapsed() / 1e6;
     sqlite3_finalize(stFirst);
     sqlite3_finalize(stNext);
-    sqlite3_close_v2(db);
 
     std::printf("open at the top:            %8.2f ms\n", openMs);
     std::printf("page down x%d: list %8.1f ms (%.3f ms a page)   raw keyset %8.1f ms (%.3f ms a page)   ratio %.2f\n", kPages,

@@ -4,7 +4,7 @@
 //
 // Prints one line per measurement: our time, the raw time and the ratio. The raw side reads
 // every column of every row it returns, as the store must to fill its record buffer.
-#include "store/Session.h"
+#include "BenchSupport.h"
 #include "store/Table.h"
 #include "tables/DiaryTable.h"
 
@@ -15,128 +15,13 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <fstream>
-#include <sqlite3.h>
-#include <string>
 #include <vector>
 
 using namespace hal;
 using namespace hal::store;
 namespace DIA = hal::app::DIA;
 
-namespace {
-
-constexpr int kFirstDate = 80000;
-constexpr int kDays = 3000;  // about eight years of diary
-const char* const kTypes[] = {"Removal", "Pack Up", "Box Run", "Storage Run", "Shuttle"};
-const char* const kSurnames[] = {"Smith", "Jones", "Taylor", "brown", "Williams", "Wilson", "Johnson", "Davies",
-                                 "Robinson", "Wright", "Thompson", "evans", "Walker", "White", "Roberts", "Green"};
-const char* const kTowns[] = {"Leeds", "York", "Harrogate", "Wakefield", "Bradford", "Hull", "Selby", "Ripon"};
-
-long residentKb()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * 4;
-}
-
-void fillJob(Record& r, QRandomGenerator& rng, int id)
-{
-    r.clear();
-    r.setNum(DIA::DiaryID, id);
-    r.setText(DIA::BlockID, QStringLiteral("{%1-0000-4000-8000-%2}").arg(id, 8, 16, QLatin1Char('0')).arg(id, 12, 10, QLatin1Char('0')));
-    r.setText(DIA::Type, QString::fromLatin1(kTypes[rng.bounded(5)]));
-    r.setNum(DIA::Date, kFirstDate + rng.bounded(kDays));
-    const QString surname = QString::fromLatin1(kSurnames[rng.bounded(16)]);
-    r.setText(DIA::CustomerName, QStringLiteral("%1, %2 %3").arg(surname).arg(QChar('A' + rng.bounded(26))).arg(rng.bounded(1000)));
-    r.setText(DIA::CustomerHomeNo, QStringLiteral("01%1 %2").arg(rng.bounded(1000, 9999)).arg(rng.bounded(100000, 999999)));
-    r.setText(DIA::CustomerEmail, surname.toLower() + QStringLiteral("@example.org"));
-    const QString town = QString::fromLatin1(kTowns[rng.bounded(8)]);
-    r.setText(DIA::LoadingAddress, QStringLiteral("%1 Station Road\r\n%2\r\nYO%3 %4AB").arg(rng.bounded(200)).arg(town).arg(rng.bounded(30)).arg(rng.bounded(9)));
-    r.setText(DIA::UnloadingAddress, QStringLiteral("%1 Church Lane\r\n%2").arg(rng.bounded(200)).arg(QString::fromLatin1(kTowns[rng.bounded(8)])));
-    r.setNum(DIA::Volume, rng.bounded(100, 2000));
-    r.setText(DIA::Reference, QStringLiteral("Q%1").arg(id));
-    r.setText(DIA::Status, rng.bounded(3) ? QStringLiteral("Confirmed") : QStringLiteral("Provisional - call back"));
-    if (rng.bounded(4) == 0)
-        r.setText(DIA::SpecialInstruction, QStringLiteral("Piano on first floor; parking permit needed. Customer to leave keys with neighbour at %1.").arg(rng.bounded(100)));
-    for (int n = 1; n <= 20; ++n)
-        r.setNum(DIA::checkbox(n), rng.bounded(2));
-    r.setNum(DIA::DepotTime, 2700001 + 90000 * rng.bounded(8));
-    r.setNum(DIA::SiteTime, 3240001 + 90000 * rng.bounded(8));
-    r.setText(DIA::TruckRegNo1, QStringLiteral("YX%1 ABC").arg(rng.bounded(10, 40)));
-    r.setText(DIA::Driver1, QStringLiteral("Driver %1").arg(rng.bounded(30)));
-    if (rng.bounded(3) == 0)
-        r.setText(DIA::Driver2, QStringLiteral("Driver %1").arg(rng.bounded(30)));
-    r.setNum(DIA::CrewNumber, rng.bounded(1, 5));
-    r.setText(DIA::CrewNames, QStringLiteral("Tom, Dick, Harry"));
-    r.setNum(DIA::DateCreated, kFirstDate + rng.bounded(kDays));
-    r.setNum(DIA::TimeCreated, rng.bounded(1, 8640000));
-    r.setText(DIA::UserCreated, QStringLiteral("office"));
-}
-
-// ---- the raw side -------------------------------------------------------------------------
-
-struct Raw {
-    sqlite3* db = nullptr;
-    explicit Raw(const QString& file, const QByteArray& key)
-    {
-        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_key(db, key.constData(), int(key.size()));
-        sqlite3_exec(db, "PRAGMA cipher_page_size = 4096; PRAGMA cache_size = -16384; PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
-    }
-    ~Raw() { sqlite3_close_v2(db); }
-    sqlite3_stmt* prepare(const char* sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "raw prepare failed: %s\n%s\n", sqlite3_errmsg(db), sql);
-            std::exit(2);
-        }
-        return st;
-    }
-};
-
-// Reads every column of the current row the way a program must to use it.
-quint64 touchRow(sqlite3_stmt* st, int columns)
-{
-    quint64 sum = 0;
-    for (int c = 0; c < columns; ++c) {
-        if (sqlite3_column_type(st, c) == SQLITE_TEXT) {
-            const unsigned char* text = sqlite3_column_text(st, c);
-            const int n = sqlite3_column_bytes(st, c);
-            std::string copy(reinterpret_cast<const char*>(text), size_t(n));
-            sum += copy.size();
-        } else {
-            sum += quint64(sqlite3_column_int64(st, c));
-        }
-    }
-    return sum;
-}
-
-quint64 touchRecord(const Record& r)
-{
-    quint64 sum = 0;
-    for (int f = 0; f < r.size(); ++f)
-        sum += r.def()->fields[f].isText() ? quint64(r.utf8(f).size()) : quint64(r.num(f));
-    return sum;
-}
-
-QByteArray columnList()
-{
-    QByteArray cols;
-    for (const FieldDef& f : app::diaryTable().fields)
-        cols += (cols.isEmpty() ? "" : ", ") + f.bareName().toUpper().toUtf8();
-    return cols;
-}
-
-void report(const char* what, double ours, double raw)
-{
-    std::printf("%-58s store %9.1f ms   raw %9.1f ms   ratio %.2f\n", what, ours, raw, raw > 0 ? ours / raw : 0.0);
-    std::fflush(stdout);
-}
-
-}  // namespace
+using namespace hal::bench;
 
 int main(int argc, char** argv)
 {
@@ -147,45 +32,20 @@ int main(int argc, char** argv)
     QDir(folder).mkpath(QStringLiteral("DATA"));
     QDir::setCurrent(folder);
 
-    TableDef def = app::diaryTable();
-    def.owner = QStringLiteral("bench-owner");
+    const TableDef def = benchDiaryDef();
     const QString file = QDir(folder).filePath(QStringLiteral("DATA/Diary.hdb"));
-    const QByteArray cols = columnList();
+    const QByteArray cols = diaryColumns();
     const int ncols = int(def.fields.size());
     QRandomGenerator rng(7);
     QElapsedTimer timer;
 
     Table diary(def);
-    bool fresh = false;
-    if (diary.open() != Ok) {
-        if (diary.create() != Ok || diary.open() != Ok) {
-            std::fprintf(stderr, "cannot create the diary: %s\n", qPrintable(diary.errorText()));
-            return 1;
-        }
-        fresh = true;
-    }
-    qint64 have = diary.records();
-    int nextId = int(have) + 1;
-    if (have < total) {
-        timer.start();
-        diary.stream();
-        for (; nextId <= total; ++nextId) {
-            fillJob(diary.rec(), rng, nextId);
-            if (diary.add() != Ok) {
-                std::fprintf(stderr, "add failed: %s\n", qPrintable(diary.errorText()));
-                return 1;
-            }
-            if (nextId % 50000 == 0) {  // keep the journal bounded
-                diary.flush();
-                diary.stream();
-            }
-        }
-        diary.flush();
-        std::printf("built %d job-days in %.1f s%s\n", total, timer.elapsed() / 1000.0, fresh ? "" : " (topped up)");
-    }
+    if (ensureDiary(diary, total, rng) < 0)
+        return 1;
+    int nextId = int(diary.records()) + 1;
     std::printf("DIARY: %lld job-days, %.0f MB\n", diary.records(), QFileInfo(file).size() / 1048576.0);
 
-    Raw raw(file, def.owner.toUtf8());
+    RawDb raw(file, def.owner.toUtf8());
     std::vector<int> dates;
     for (int i = 0; i < 200; ++i)
         dates.push_back(kFirstDate + rng.bounded(kDays));
@@ -206,7 +66,7 @@ int main(int argc, char** argv)
             }
             const double ours = timer.nsecsElapsed() / 1e6;
             const QByteArray sql = "SELECT " + cols + " FROM DIARY WHERE DATE = ? ORDER BY DATE, DEPOTTIME, rowid";
-            sqlite3_stmt* st = raw.prepare(sql.constData());
+            sqlite3_stmt* st = raw.prepare(sql);
             timer.start();
             for (int d : dates) {
                 sqlite3_bind_int(st, 1, d);
@@ -217,7 +77,7 @@ int main(int argc, char** argv)
             const double rawMs = timer.nsecsElapsed() / 1e6;
             sqlite3_finalize(st);
             if (round == 1)
-                report("(a) all job-days of a date, 200 dates, DIA:ByDateTime", ours, rawMs);
+                report("(a) all job-days of a date, 200 dates, DIA:ByDateTime", "store", ours, rawMs);
         }
         if (sumOurs != sumRaw)
             std::printf("   (checksums differ: %llu vs %llu)\n", sumOurs, sumRaw);
@@ -228,7 +88,7 @@ int main(int argc, char** argv)
         const QByteArray sql = "SELECT " + cols
                                + " FROM DIARY WHERE (DATE, TYPE COLLATE NOCASE, CUSTOMERNAME COLLATE NOCASE) >= (?, ?, ?)"
                                  " ORDER BY DATE, TYPE COLLATE NOCASE, CUSTOMERNAME COLLATE NOCASE, rowid LIMIT 20";
-        sqlite3_stmt* st = raw.prepare(sql.constData());
+        sqlite3_stmt* st = raw.prepare(sql);
         quint64 sumOurs = 0, sumRaw = 0;
         for (int round = 0; round < 2; ++round) {
             QRandomGenerator pick(11);
@@ -257,7 +117,7 @@ int main(int argc, char** argv)
             }
             const double rawMs = timer.nsecsElapsed() / 1e6;
             if (round == 1)
-                report("(b) 2000 pages of 20 from a key value, DIA:ByDateTypeCusName", ours, rawMs);
+                report("(b) 2000 pages of 20 from a key value, DIA:ByDateTypeCusName", "store", ours, rawMs);
         }
         sqlite3_finalize(st);
         if (sumOurs != sumRaw)
@@ -279,7 +139,7 @@ int main(int argc, char** argv)
                 sumOurs += touchRecord(diary.rec());
             ours = timer.nsecsElapsed() / 1e6;
             const QByteArray sql = "SELECT " + cols + " FROM DIARY WHERE (DATE, DEPOTTIME) >= (?, 0) ORDER BY DATE, DEPOTTIME, rowid";
-            sqlite3_stmt* st = raw.prepare(sql.constData());
+            sqlite3_stmt* st = raw.prepare(sql);
             sqlite3_bind_int(st, 1, kFirstDate + kDays / 3);
             timer.start();
             sumRaw = 0;
@@ -288,7 +148,7 @@ int main(int argc, char** argv)
             rawMs = timer.nsecsElapsed() / 1e6;
             sqlite3_finalize(st);
         }
-        report("(d) 100,000 records in DIA:ByDateTime order", ours, rawMs);
+        report("(d) 100,000 records in DIA:ByDateTime order", "store", ours, rawMs);
         if (sumOurs != sumRaw)
             std::printf("   (checksums differ: %llu vs %llu)\n", sumOurs, sumRaw);
 
@@ -320,10 +180,10 @@ int main(int argc, char** argv)
         for (int c = 0; c < ncols; ++c)
             sql += c ? ", ?" : "?";
         sql += ")";
-        sqlite3_stmt* st = raw.prepare(sql.constData());
+        sqlite3_stmt* st = raw.prepare(sql);
         Record r(&def);
         timer.start();
-        sqlite3_exec(raw.db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_exec(raw.db(), "BEGIN", nullptr, nullptr, nullptr);
         for (int n = 0; n < 100000; ++n, ++nextId) {
             fillJob(r, rng, nextId);
             for (int c = 0; c < ncols; ++c) {
@@ -335,10 +195,10 @@ int main(int argc, char** argv)
             sqlite3_step(st);
             sqlite3_reset(st);
         }
-        sqlite3_exec(raw.db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_exec(raw.db(), "COMMIT", nullptr, nullptr, nullptr);
         const double rawMs = timer.nsecsElapsed() / 1e6;
         sqlite3_finalize(st);
-        report("(c) 100,000 adds, streaming vs one raw transaction", ours, rawMs);
+        report("(c) 100,000 adds, streaming vs one raw transaction", "store", ours, rawMs);
     }
     return 0;
 }

@@ -1,0 +1,155 @@
+#include "BenchSupport.h"
+
+#include "tables/DiaryTable.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace hal::bench {
+
+namespace DIA = hal::app::DIA;
+
+void fillJob(store::Record& r, QRandomGenerator& rng, int id)
+{
+    static const char* const towns[] = {"Leeds", "York", "Harrogate", "Wakefield", "Bradford", "Hull", "Selby", "Ripon"};
+    r.clear();
+    r.setNum(DIA::DiaryID, id);
+    r.setText(DIA::BlockID, QStringLiteral("{%1-0000-4000-8000-%2}").arg(id, 8, 16, QLatin1Char('0')).arg(id, 12, 10, QLatin1Char('0')));
+    r.setText(DIA::Type, QString::fromLatin1(kTypes[rng.bounded(5)]));
+    r.setNum(DIA::Date, kFirstDate + rng.bounded(kDays));
+    const QString surname = QString::fromLatin1(kSurnames[rng.bounded(16)]);
+    r.setText(DIA::CustomerName, QStringLiteral("%1, %2 %3").arg(surname).arg(QChar('A' + rng.bounded(26))).arg(rng.bounded(1000)));
+    r.setText(DIA::CustomerHomeNo, QStringLiteral("01%1 %2").arg(rng.bounded(1000, 9999)).arg(rng.bounded(100000, 999999)));
+    r.setText(DIA::CustomerEmail, surname.toLower() + QStringLiteral("@example.org"));
+    const QString town = QString::fromLatin1(towns[rng.bounded(8)]);
+    r.setText(DIA::LoadingAddress, QStringLiteral("%1 Station Road\r\n%2\r\nYO%3 %4AB").arg(rng.bounded(200)).arg(town).arg(rng.bounded(30)).arg(rng.bounded(9)));
+    r.setText(DIA::UnloadingAddress, QStringLiteral("%1 Church Lane\r\n%2").arg(rng.bounded(200)).arg(QString::fromLatin1(towns[rng.bounded(8)])));
+    r.setNum(DIA::Volume, rng.bounded(100, 2000));
+    r.setText(DIA::Reference, QStringLiteral("Q%1").arg(id));
+    r.setText(DIA::Status, rng.bounded(3) ? QStringLiteral("Confirmed") : QStringLiteral("Provisional - call back"));
+    if (rng.bounded(4) == 0)
+        r.setText(DIA::SpecialInstruction, QStringLiteral("Piano on first floor; parking permit needed. Customer to leave keys with neighbour at %1.").arg(rng.bounded(100)));
+    for (int n = 1; n <= 20; ++n)
+        r.setNum(DIA::checkbox(n), rng.bounded(2));
+    r.setNum(DIA::DepotTime, 2700001 + 90000 * rng.bounded(8));
+    r.setNum(DIA::SiteTime, 3240001 + 90000 * rng.bounded(8));
+    r.setText(DIA::TruckRegNo1, QStringLiteral("YX%1 ABC").arg(rng.bounded(10, 40)));
+    r.setText(DIA::Driver1, QStringLiteral("Driver %1").arg(rng.bounded(30)));
+    if (rng.bounded(3) == 0)
+        r.setText(DIA::Driver2, QStringLiteral("Driver %1").arg(rng.bounded(30)));
+    r.setNum(DIA::CrewNumber, rng.bounded(1, 5));
+    r.setText(DIA::CrewNames, QStringLiteral("Tom, Dick, Harry"));
+    r.setNum(DIA::DateCreated, kFirstDate + rng.bounded(kDays));
+    r.setNum(DIA::TimeCreated, rng.bounded(1, 8640000));
+    r.setText(DIA::UserCreated, QStringLiteral("office"));
+}
+
+store::TableDef benchDiaryDef()
+{
+    store::TableDef def = app::diaryTable();
+    def.owner = QStringLiteral("bench-owner");
+    return def;
+}
+
+qint64 ensureDiary(store::Table& diary, int total, QRandomGenerator& rng)
+{
+    if (diary.open() != store::Ok && (diary.create() != store::Ok || diary.open() != store::Ok)) {
+        std::fprintf(stderr, "cannot create the diary: %s\n", qPrintable(diary.errorText()));
+        return -1;
+    }
+    qint64 have = diary.records();
+    if (have >= total)
+        return have;
+    QElapsedTimer timer;
+    timer.start();
+    diary.stream();
+    for (int id = int(have) + 1; id <= total; ++id) {
+        fillJob(diary.rec(), rng, id);
+        if (diary.add() != store::Ok) {
+            std::fprintf(stderr, "add failed: %s\n", qPrintable(diary.errorText()));
+            return -1;
+        }
+        if (id % 50000 == 0) {  // keep the journal bounded
+            diary.flush();
+            diary.stream();
+        }
+    }
+    diary.flush();
+    std::printf("built %d job-days in %.1f s\n", total, timer.elapsed() / 1000.0);
+    return diary.records();
+}
+
+QByteArray diaryColumns()
+{
+    QByteArray cols;
+    for (const store::FieldDef& f : app::diaryTable().fields)
+        cols += (cols.isEmpty() ? "" : ", ") + f.bareName().toUpper().toUtf8();
+    return cols;
+}
+
+quint64 touchRow(sqlite3_stmt* st, int columns)
+{
+    quint64 sum = 0;
+    for (int c = 0; c < columns; ++c) {
+        if (sqlite3_column_type(st, c) == SQLITE_TEXT) {
+            const std::string copy(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                   size_t(sqlite3_column_bytes(st, c)));
+            sum += copy.size();
+        } else {
+            sum += quint64(sqlite3_column_int64(st, c));
+        }
+    }
+    return sum;
+}
+
+quint64 touchRecord(const store::Record& r)
+{
+    quint64 sum = 0;
+    for (int f = 0; f < r.size(); ++f)
+        sum += r.def()->fields[size_t(f)].isText() ? quint64(r.utf8(f).size()) : quint64(r.num(f));
+    return sum;
+}
+
+long residentKb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * 4;
+}
+
+RawDb::RawDb(const QString& file, const QByteArray& key, bool readOnly)
+{
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE,
+                    nullptr);
+    sqlite3_key(m_db, key.constData(), int(key.size()));
+    sqlite3_exec(m_db, "PRAGMA cipher_page_size = 4096; PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
+    if (!readOnly)
+        sqlite3_exec(m_db, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(m_db, 10000);
+}
+
+RawDb::~RawDb() { sqlite3_close_v2(m_db); }
+
+sqlite3_stmt* RawDb::prepare(const QByteArray& sql)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "raw prepare failed: %s\n%s\n", sqlite3_errmsg(m_db), sql.constData());
+        std::exit(2);
+    }
+    return st;
+}
+
+void report(const char* what, const char* ours, double oursMs, double rawMs)
+{
+    std::printf("%-62s %s %9.1f ms   raw %9.1f ms   ratio %.2f\n", what, ours, oursMs, rawMs,
+                rawMs > 0 ? oursMs / rawMs : 0.0);
+    std::fflush(stdout);
+}
+
+}  // namespace hal::bench
