@@ -308,6 +308,8 @@ void BrowseDIARY::buildWindow()
 
     m_tabs = new ColouredTabBar(central);
     m_tabs->setObjectName(QStringLiteral("TypeTabs"));
+    m_tabs->setExpanding(false);
+    m_tabs->setDrawBase(true);
     for (const char* caption : {"All", "Box Runs", "Pack Ups", "Removals", "User 1", "User 2", "User 3", "Clashes"})
         m_tabs->addTab(QString::fromLatin1(caption));
     layout->addWidget(m_tabs);
@@ -345,13 +347,13 @@ void BrowseDIARY::buildWindow()
     m_dayView->setWordWrap(false);
     m_dayView->installEventFilter(this);
     m_dayView->horizontalHeader()->setSectionsMovable(true);
-    const int widths[] = {70, 140, 110, 150, 150, 50, 22, 80, 170};
+    const int widths[] = {64, 110, 100, 110, 110, 42, 20, 60, 120};
     for (int c = 0; c < FirstTickBox; ++c)
         m_dayView->setColumnWidth(c, widths[c]);
     for (int c = FirstTickBox; c < ColDepotSite; ++c)
-        m_dayView->setColumnWidth(c, 44);
+        m_dayView->setColumnWidth(c, 34);
     for (int c = ColDepotSite; c < ColumnCount; ++c)
-        m_dayView->setColumnWidth(c, c == ColDriversInformed || c == ColCrewInformed ? 34 : 80);
+        m_dayView->setColumnWidth(c, c == ColDriversInformed || c == ColCrewInformed ? 30 : 70);
     layout->addWidget(m_dayView, 3);
 
     m_buttonRow = new QWidget(central);
@@ -547,8 +549,8 @@ void BrowseDIARY::applyTabs()
         const int tab = TabUser1 + n - 1;
         const QString type = g.userTypes[size_t(n - 1)].trimmed();
         const QString name = g.userTypeTabNames[size_t(n - 1)].trimmed();
-        m_tabs->setTabText(tab, name.isEmpty() ? type : name);
         m_tabs->setTabVisible(tab, !type.isEmpty());
+        m_tabs->setTabText(tab, name.isEmpty() ? type : name);
     }
     static const int tabColours[] = {OPT::BoxRunColour, OPT::PackUpColour, OPT::RemovalColour, OPT::User1Colour,
                                      OPT::User2Colour,  OPT::User3Colour,  OPT::ClashColour};
@@ -634,6 +636,9 @@ void BrowseDIARY::setDate(int day)
         selectTab(TabAll);
     }
     m_tabs->setTabVisible(TabClashes, clash);
+    // A tab shown again while the bar was hidden keeps an empty place until the bar lays its
+    // tabs out anew; setting the caption does that.
+    m_tabs->setTabText(TabClashes, m_tabs->tabText(TabClashes));
     refreshLists();
 }
 
@@ -756,6 +761,9 @@ void BrowseDIARY::showPages()
 
 void BrowseDIARY::fitPages()
 {
+    // The page holds what the list shows: the lists must have their sizes for this window size.
+    if (QLayout* l = centralWidget()->layout())
+        l->activate();
     const int rowHeight = 4 * (m_narrow ? 12 : 15) + 4;
     const int dayRows = std::max(1, (m_dayView->viewport()->height()) / rowHeight);
     m_dayList->lastItems = std::max(dayRows, 3);

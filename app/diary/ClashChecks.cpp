@@ -115,6 +115,8 @@ bool ClashChecks::readAbsences(data::FILEMANAGER& absences, int date)
     view.setOrder(ABS::ByToDate);
     view.setRange({}, data::RangeValue::literal(QString::number(date)),
                   data::RangeValue::literal(QString::number(kLastDay)));
+    // Everything to the end of the table is read: in large batches.
+    view.setQuickScan(true);
     if (view.open() != Level::Benign)
         return false;
     const store::Record& rec = absences.rec();

@@ -169,6 +169,7 @@ TEST_F(BrowseDiaryTest, ClashesTabListsOnlyClashingJobsAndGoesOnADayWithoutClash
     openWindow();
     window->setDate(monday);
     EXPECT_TRUE(window->typeTabs()->isTabVisible(BrowseDIARY::TabClashes));
+    EXPECT_FALSE(window->typeTabs()->tabRect(BrowseDIARY::TabClashes).isEmpty());  // really has its place
     EXPECT_TRUE(window->clashRegion()->isVisibleTo(window.get()));
     EXPECT_EQ(customers().size(), 3);
 

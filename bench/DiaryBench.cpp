@@ -1,0 +1,408 @@
+// The main diary window against the raw engine on the same data folder, in the same run.
+//
+//   bench_diary [job-days=1000000] [folder=<temporary>] [repeats of (3)=1]
+//
+// (1) Start-up: from the program's managers to the main window shown, with a scripted login.
+// (2) Changing the day: save the note typed on the previous day, load (or create) the day's
+//     DAYNOTE, build the day tally, fill the first page of the day list and of the absence
+//     list; against the same statements written by hand (one UPDATE, one SELECT and, for a new
+//     day, one INSERT on DAYNOTE; the tally's two reads; the two first pages).
+#include "data/CurrentUser.h"
+#include "data/DiaryData.h"
+#include "diary/BrowseDIARY.h"
+#include "errors/ScriptedPresenter.h"
+#include "qelvix.h"
+#include "qelvix_host.h"
+#include "startup/Globals.h"
+#include "startup/SecuritySetup.h"
+#include "tables/Tables.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+using namespace hal;
+using namespace hal::store;
+namespace DIA = hal::app::DIA;
+namespace ABS = hal::app::ABS;
+
+namespace {
+
+constexpr int kFirstDate = 80000;
+constexpr int kDays = 3000;
+const char* const kTypes[] = {"Removal", "Pack Up", "Box Run"};
+
+void fillJob(Record& r, QRandomGenerator& rng, int id)
+{
+    r.clear();
+    r.setNum(DIA::DiaryID, id);
+    r.setText(DIA::BlockID, QStringLiteral("{%1-0000-4000-8000-000000000000}").arg(id, 8, 16, QLatin1Char('0')));
+    r.setText(DIA::Type, QString::fromLatin1(kTypes[rng.bounded(3)]));
+    r.setNum(DIA::Date, kFirstDate + rng.bounded(kDays));
+    r.setText(DIA::CustomerName, QStringLiteral("Customer %1").arg(rng.bounded(100000)));
+    r.setText(DIA::CustomerHomeNo, QStringLiteral("01904 %1").arg(rng.bounded(100000, 999999)));
+    r.setText(DIA::LoadingAddress, QStringLiteral("%1 Station Road\r\nYork\r\nYO%2 4AB").arg(rng.bounded(200)).arg(rng.bounded(30)));
+    r.setText(DIA::UnloadingAddress, QStringLiteral("%1 Church Lane\r\nLeeds").arg(rng.bounded(200)));
+    r.setNum(DIA::Volume, rng.bounded(100, 2000));
+    r.setNum(DIA::Storage, rng.bounded(10) == 0 ? 1 : 0);
+    r.setText(DIA::Status, QStringLiteral("Confirmed"));
+    r.setText(DIA::SpecialInstruction, QStringLiteral("Ring first\r\nPiano on 2nd floor"));
+    for (int n = 1; n <= 20; ++n)
+        r.setNum(DIA::checkbox(n), rng.bounded(2));
+    r.setNum(DIA::DepotTime, 2700001 + 90000 * rng.bounded(8));
+    r.setNum(DIA::SiteTime, 3240001 + 90000 * rng.bounded(8));
+    r.setText(DIA::TruckRegNo1, QStringLiteral("YX%1 ABC").arg(rng.bounded(10, 60)));
+    r.setText(DIA::Driver1, QStringLiteral("Driver %1").arg(rng.bounded(60)));
+    if (rng.bounded(3) == 0)
+        r.setText(DIA::Driver2, QStringLiteral("Driver %1").arg(rng.bounded(60)));
+    r.setNum(DIA::CrewNumber, rng.bounded(1, 5));
+    r.setText(DIA::CrewNames, QStringLiteral("Tom, Dick, Harry"));
+}
+
+quint64 touchRow(sqlite3_stmt* st)
+{
+    quint64 sum = 0;
+    const int columns = sqlite3_column_count(st);
+    for (int c = 0; c < columns; ++c) {
+        if (sqlite3_column_type(st, c) == SQLITE_TEXT) {
+            const std::string copy(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), size_t(sqlite3_column_bytes(st, c)));
+            sum += copy.size();
+        } else {
+            sum += quint64(sqlite3_column_int64(st, c));
+        }
+    }
+    return sum;
+}
+
+struct Raw {
+    sqlite3* db = nullptr;
+    Raw(const QString& file, const QByteArray& key)
+    {
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_key(db, key.constData(), int(key.size()));
+        sqlite3_exec(db, "PRAGMA cipher_page_size = 4096; PRAGMA cache_size = -16384; PRAGMA journal_mode = DELETE; "
+                         "PRAGMA synchronous = FULL",
+                     nullptr, nullptr, nullptr);
+        sqlite3_busy_timeout(db, 10000);
+    }
+    ~Raw() { sqlite3_close_v2(db); }
+    void attach(const QString& file, const char* schema, const QByteArray& key)
+    {
+        const QByteArray sql = "ATTACH DATABASE ?1 AS " + QByteArray(schema) + " KEY ?2";
+        sqlite3_stmt* st = prepare(sql);
+        const QByteArray f = QFile::encodeName(file);
+        sqlite3_bind_text(st, 1, f.constData(), int(f.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) != SQLITE_DONE) {
+            std::fprintf(stderr, "attach failed: %s\n", sqlite3_errmsg(db));
+            std::exit(2);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_stmt* prepare(const QByteArray& sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "raw prepare failed: %s\n%s\n", sqlite3_errmsg(db), sql.constData());
+            std::exit(2);
+        }
+        return st;
+    }
+};
+
+void report(const char* what, double ours, double raw, int rounds)
+{
+    std::printf("%-58s window %8.2f ms   raw %8.2f ms   ratio %.2f   (per day change, %d changes)\n", what,
+                ours / rounds, raw / rounds, raw > 0 ? ours / raw : 0.0, rounds);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int total = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 1000000;
+    QTemporaryDir temp;
+    const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temp.path();
+    QDir(folder).mkpath(QStringLiteral("DATA"));
+    QDir::setCurrent(folder);
+    // Never the user's own settings.
+    qputenv("HALLORANT_MACHINE_SETTINGS", QDir(folder).filePath(QStringLiteral("machine.ini")).toUtf8());
+    qputenv("HALLORANT_WINDOWS_DIR", QDir(folder).filePath(QStringLiteral("windows")).toUtf8());
+    app::applyTableOwner();
+
+    auto scripted = std::make_unique<ScriptedPresenter>();
+    ScriptedPresenter* script = scripted.get();
+    setPresenter(std::move(scripted));
+    QElapsedTimer timer;
+
+    // The data: job-days streamed in, absences spread over the same days.
+    {
+        app::DiaryData data(nullptr);
+        data::FILEMANAGER& diary = data.access(app::diaryTable());
+        data::FILEMANAGER& absence = data.access(app::absenceTable());
+        if (diary.open() != Level::Benign || absence.open() != Level::Benign) {
+            std::fprintf(stderr, "cannot open the tables: %s\n", qPrintable(script->problems()));
+            return 1;
+        }
+        Table& t = diary.table();
+        const qint64 have = t.records();
+        if (have < total) {
+            if (have > 0) {
+                std::fprintf(stderr, "%s holds %lld job-days; give an empty folder\n", qPrintable(folder), have);
+                return 1;
+            }
+            QRandomGenerator rng(11);
+            timer.start();
+            t.stream();
+            for (int id = 1; id <= total; ++id) {
+                fillJob(t.rec(), rng, id);
+                if (t.add() != Ok) {
+                    std::fprintf(stderr, "add failed: %s\n", qPrintable(t.errorText()));
+                    return 1;
+                }
+                if (id % 50000 == 0) {
+                    t.flush();
+                    t.stream();
+                }
+            }
+            t.flush();
+            Table& a = absence.table();
+            a.stream();
+            for (int i = 0; i < 3000; ++i) {
+                a.rec().clear();
+                const int from = kFirstDate + rng.bounded(kDays);
+                a.rec().setText(ABS::Driver, QStringLiteral("Driver %1").arg(rng.bounded(60)));
+                a.rec().setNum(ABS::FromDate, from);
+                a.rec().setNum(ABS::ToDate, from + rng.bounded(14));
+                a.rec().setText(ABS::Reason, rng.bounded(2) ? QStringLiteral("HOLIDAY") : QStringLiteral("SICKNESS"));
+                a.add();
+            }
+            a.flush();
+            std::printf("built %d job-days in %.1f s\n", total, timer.elapsed() / 1000.0);
+        }
+        std::printf("DIARY: %lld job-days, %.0f MB\n", t.records(),
+                    QFileInfo(QDir(folder).filePath(QStringLiteral("DATA/Diary.hdb"))).size() / 1048576.0);
+        diary.close();
+        absence.close();
+    }
+
+    // A security file with one Supervisor, as a first start leaves it.
+    qelvix_SetCommandLine("");
+    app::setUpSecurity();
+    qelvix_SetPresenter(script);
+    if (app::securityFileMissing()) {
+        ds_CreSec();
+        ds_InsertFirstUser(app::kLoginApplication, "Bench", "Mark", "BENCH", 0);
+    }
+    auto login = [](QDialog& d) {
+        d.findChild<QLineEdit*>(QStringLiteral("login"))->setText(QStringLiteral("BENCH"));
+        d.findChild<QLineEdit*>(QStringLiteral("password"))->setText(QStringLiteral("BENCH"));
+        d.findChild<QPushButton*>(QStringLiteral("ok"))->click();
+        return d.result();
+    };
+
+    // (1) Start-up to the shown main window.
+    script->expectDialog(QStringLiteral("User Login"), login);
+    timer.start();
+    app::DiaryData& data = app::diaryData();
+    app::bindGlobalVariables();
+    auto window = std::make_unique<app::BrowseDIARY>(data);
+    if (!window->openWindow()) {
+        std::fprintf(stderr, "the window did not open: %s\n", qPrintable(script->problems()));
+        return 1;
+    }
+    window->resize(1280, 860);
+    window->show();
+    QApplication::processEvents();
+    const double startup = timer.nsecsElapsed() / 1e6;
+    std::printf("(1) start-up to the shown main window (scripted login)       %8.1f ms\n", startup);
+    std::printf("    page sizes: day list %d rows, absence list %d rows\n", window->dayRows().lastItems,
+                window->absenceRows().lastItems);
+
+    // (2) Changing the day. Each side gets its own dates (new days create their DAYNOTE on
+    // both sides), then revisits them (the records exist).
+    QRandomGenerator rng(29);
+    const int rounds = 200;
+    std::vector<int> oursDates, rawDates;
+    {
+        std::vector<bool> taken(kDays, false);
+        auto draw = [&] {
+            for (;;) {
+                const int d = rng.bounded(kDays);
+                if (!taken[size_t(d)]) {
+                    taken[size_t(d)] = true;
+                    return kFirstDate + d;
+                }
+            }
+        };
+        for (int i = 0; i < rounds; ++i) {
+            oursDates.push_back(draw());
+            rawDates.push_back(draw());
+        }
+    }
+    const int dayPage = window->dayRows().lastItems;
+    const int absPage = window->absenceRows().lastItems;
+
+    Raw raw(QDir(folder).filePath(QStringLiteral("DATA/Diary.hdb")), app::diaryTable().owner.toUtf8());
+    raw.attach(QDir(folder).filePath(QStringLiteral("DATA/DayNote.hdb")), "dn", app::dayNoteTable().owner.toUtf8());
+    raw.attach(QDir(folder).filePath(QStringLiteral("DATA/Absence.hdb")), "ab", app::absenceTable().owner.toUtf8());
+    sqlite3_stmt* saveNote = raw.prepare("UPDATE dn.DAYNOTE SET NOTE = ?1, FULLYBOOKED = 0 WHERE DATE = ?2");
+    sqlite3_stmt* loadNote = raw.prepare("SELECT * FROM dn.DAYNOTE WHERE DATE = ?1");
+    sqlite3_stmt* addNote = raw.prepare("INSERT INTO dn.DAYNOTE (DATE, FULLYBOOKED, NOTE) VALUES (?1, 0, '')");
+    sqlite3_stmt* tallyJobs = raw.prepare("SELECT DIARYID, DATE, DRIVER1, TRUCKREGNO1, DRIVER2, TRUCKREGNO2, DRIVER3, TRUCKREGNO3"
+                                          " FROM DIARY WHERE DATE = ?1 ORDER BY DATE, DEPOTTIME, rowid");
+    sqlite3_stmt* tallyAbsences = raw.prepare("SELECT DRIVER, FROMDATE, TODATE FROM ab.ABSENCE WHERE TODATE >= ?1"
+                                              " ORDER BY TODATE, rowid");
+    sqlite3_stmt* dayList = raw.prepare("SELECT * FROM DIARY WHERE DATE = ?1 ORDER BY DATE, TYPE COLLATE NOCASE,"
+                                        " CUSTOMERNAME COLLATE NOCASE, rowid LIMIT ?2");
+    sqlite3_stmt* absList = raw.prepare("SELECT * FROM ab.ABSENCE WHERE TODATE BETWEEN ?1 AND 2994626 AND FROMDATE <= ?1"
+                                        " ORDER BY TODATE, rowid LIMIT ?2");
+    quint64 sink = 0;
+    auto rawChange = [&](int previous, int day, int n) {
+        const QByteArray note = QByteArray("note ") + QByteArray::number(n);
+        sqlite3_bind_text(saveNote, 1, note.constData(), int(note.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(saveNote, 2, previous);
+        sqlite3_step(saveNote);
+        sqlite3_reset(saveNote);
+        sqlite3_bind_int(loadNote, 1, day);
+        if (sqlite3_step(loadNote) == SQLITE_ROW) {
+            sink += touchRow(loadNote);
+            sqlite3_reset(loadNote);
+        } else {
+            sqlite3_reset(loadNote);
+            sqlite3_bind_int(addNote, 1, day);
+            sqlite3_step(addNote);
+            sqlite3_reset(addNote);
+        }
+        sqlite3_bind_int(tallyJobs, 1, day);
+        while (sqlite3_step(tallyJobs) == SQLITE_ROW)
+            sink += touchRow(tallyJobs);
+        sqlite3_reset(tallyJobs);
+        sqlite3_bind_int(tallyAbsences, 1, day);
+        while (sqlite3_step(tallyAbsences) == SQLITE_ROW) {
+            if (sqlite3_column_int(tallyAbsences, 1) <= day)
+                sink += touchRow(tallyAbsences);
+        }
+        sqlite3_reset(tallyAbsences);
+        sqlite3_bind_int(dayList, 1, day);
+        sqlite3_bind_int(dayList, 2, dayPage);
+        while (sqlite3_step(dayList) == SQLITE_ROW)
+            sink += touchRow(dayList);
+        sqlite3_reset(dayList);
+        sqlite3_bind_int(absList, 1, day);
+        sqlite3_bind_int(absList, 2, absPage);
+        while (sqlite3_step(absList) == SQLITE_ROW)
+            sink += touchRow(absList);
+        sqlite3_reset(absList);
+    };
+
+    for (int pass = 0; pass < 2; ++pass) {
+        timer.start();
+        for (int i = 0; i < rounds; ++i) {
+            window->noteBox()->setPlainText(QStringLiteral("note %1 %2").arg(pass).arg(i));
+            window->setDate(oursDates[size_t(i)]);
+        }
+        const double ours = timer.nsecsElapsed() / 1e6;
+        timer.start();
+        int previous = rawDates.back();
+        for (int i = 0; i < rounds; ++i) {
+            rawChange(previous, rawDates[size_t(i)], pass * rounds + i);
+            previous = rawDates[size_t(i)];
+        }
+        const double rawMs = timer.nsecsElapsed() / 1e6;
+        report(pass == 0 ? "(2) change of day, new days (DAYNOTE created)" : "(2) change of day, days seen before",
+               ours, rawMs, rounds);
+    }
+    // The reads alone: the same days again without a note to save.
+    {
+        const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
+        for (int r = 1; r < repeats; ++r) {  // for profiling
+            for (int i = 0; i < rounds; ++i)
+                window->setDate(oursDates[size_t(i)]);
+        }
+        timer.start();
+        for (int i = 0; i < rounds; ++i)
+            window->setDate(oursDates[size_t(i)]);
+        const double ours = timer.nsecsElapsed() / 1e6;
+        timer.start();
+        for (int i = 0; i < rounds; ++i) {
+            const int day = rawDates[size_t(i)];
+            sqlite3_bind_int(loadNote, 1, day);
+            while (sqlite3_step(loadNote) == SQLITE_ROW)
+                sink += touchRow(loadNote);
+            sqlite3_reset(loadNote);
+            sqlite3_bind_int(tallyJobs, 1, day);
+            while (sqlite3_step(tallyJobs) == SQLITE_ROW)
+                sink += touchRow(tallyJobs);
+            sqlite3_reset(tallyJobs);
+            sqlite3_bind_int(tallyAbsences, 1, day);
+            while (sqlite3_step(tallyAbsences) == SQLITE_ROW) {
+                if (sqlite3_column_int(tallyAbsences, 1) <= day)
+                    sink += touchRow(tallyAbsences);
+            }
+            sqlite3_reset(tallyAbsences);
+            sqlite3_bind_int(dayList, 1, day);
+            sqlite3_bind_int(dayList, 2, dayPage);
+            while (sqlite3_step(dayList) == SQLITE_ROW)
+                sink += touchRow(dayList);
+            sqlite3_reset(dayList);
+            sqlite3_bind_int(absList, 1, day);
+            sqlite3_bind_int(absList, 2, absPage);
+            while (sqlite3_step(absList) == SQLITE_ROW)
+                sink += touchRow(absList);
+            sqlite3_reset(absList);
+        }
+        report("(3) change of day, note unchanged (reads only)", ours, timer.nsecsElapsed() / 1e6, rounds);
+    }
+    // Where the reads go.
+    {
+        app::ClashChecks tally(data);
+        timer.start();
+        for (int i = 0; i < rounds; ++i)
+            tally.build(oursDates[size_t(i)]);
+        const double build = timer.nsecsElapsed() / 1e6;
+        data::FILEMANAGER& notes = data.access(app::dayNoteTable());
+        timer.start();
+        for (int i = 0; i < rounds; ++i) {
+            notes.rec().clear();
+            notes.rec().setNum(app::DAY::Date, oursDates[size_t(i)]);
+            notes.fetch(app::DAY::ByDate);
+        }
+        const double fetch = timer.nsecsElapsed() / 1e6;
+        timer.start();
+        for (int i = 0; i < rounds; ++i)
+            window->refreshLists();
+        const double lists = timer.nsecsElapsed() / 1e6;
+        std::printf("    per change: tally %.2f ms, DAYNOTE fetch %.2f ms, both lists %.2f ms\n", build / rounds,
+                    fetch / rounds, lists / rounds);
+    }
+    std::printf("    rows on the last day: %zu job-days listed, %zu absences; tally %zu drivers, %zu trucks\n",
+                window->dayRows().rows().size(), window->absenceRows().rows().size(),
+                window->clashChecks().drivers().size(), window->clashChecks().trucks().size());
+    for (sqlite3_stmt* st : {saveNote, loadNote, addNote, tallyJobs, tallyAbsences, dayList, absList})
+        sqlite3_finalize(st);
+
+    script->expectMessage(QString(), ButtonYes);
+    script->expectMessage(QStringLiteral("Backup"), ButtonNo);
+    window->close();
+    window.reset();
+    ds_CloseTables();
+    if (!script->problems().isEmpty())
+        std::printf("(unexpected: %s)\n", qPrintable(script->problems()));
+    return sink == 42 ? 3 : 0;
+}
