@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/Shell.h"
 #include "qelvix.h"
+#include "startup/CompanyName.h"
 #include "startup/Globals.h"
 #include "store/DayNumbers.h"
 #include "tables/Tables.h"
@@ -492,6 +493,8 @@ void BrowseDIARY::buildMenus()
         [this] { ds_operatorbrowse(m_session->handle()); applyRights(); });
     add(m_securityMenu, QStringLiteral("Change &Password"), QStringLiteral("ChangePassword"), {},
         [this] { ds_changepassword(m_session->handle()); });
+    m_companyAction = add(tools, QStringLiteral("Company &Name..."), QStringLiteral("CompanyName"), {},
+                          [this] { editCompanyName(this); });
     m_testDataAction = add(tools, QStringLiteral("&Add Test Data"), QStringLiteral("AddTestData"), {}, [this] {
         const int added = addTestData();
         inform(globals().productName, QStringLiteral("%1 records added.").arg(added));
@@ -575,6 +578,8 @@ void BrowseDIARY::applyRights()
     view->setEnabled(viewRight && jobForm);
     m_backupAction->setEnabled(m_rights & RightBackup);
     m_securityMenu->setEnabled(m_rights & RightSecurity);
+    // Only a Supervisor names the company.
+    m_companyAction->setEnabled(m_session->handle() != 0 && ds_CurrentLevel(m_session->handle()) == DS_LEVEL_SUPERVISOR);
 }
 
 void BrowseDIARY::selectTab(int tab)

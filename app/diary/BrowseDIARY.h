@@ -162,6 +162,7 @@ private:
     QMenu* m_securityMenu = nullptr;
     QAction* m_backupAction = nullptr;
     QAction* m_testDataAction = nullptr;
+    QAction* m_companyAction = nullptr;
 
     std::array<QString, 20> m_tickShort;
     std::array<bool, 20> m_tickRequired{};

@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "platform/Shell.h"
 #include "qelvix.h"
+#include "startup/CompanyName.h"
 #include "startup/Globals.h"
 #include "startup/SecuritySetup.h"
 #include "store/DayNumbers.h"
@@ -95,6 +96,7 @@ DiarySession::Opened DiarySession::open()
     recordLogin();
     g.type = QStringLiteral("All");
     g.date = store::today();
+    g.companyName = readCompanyName();
     copyOptionsToGlobals();
     return Opened::Ready;
 }

@@ -383,3 +383,26 @@ TEST_F(BrowseDiaryTest, DebugKeysRevealTestDataWhichFillsTheDiary)
 }
 
 }  // namespace
+
+namespace {
+TEST_F(BrowseDiaryTest, SupervisorNamesTheCompanyForEveryLaterStart)
+{
+    openWindow();
+    QAction* company = window->action(QStringLiteral("CompanyName"));
+    ASSERT_TRUE(company->isEnabled());
+    script->expectDialog(QStringLiteral("CompanyName"), [](QDialog& d) {
+        d.findChild<QLineEdit*>(QStringLiteral("name"))->setText(QStringLiteral("  Swift Removals Ltd  "));
+        d.findChild<QPushButton*>(QStringLiteral("ok"))->click();
+        return d.result();
+    });
+    company->trigger();
+    EXPECT_EQ(app::globals().companyName, QStringLiteral("Swift Removals Ltd"));
+    script->expectMessage(QString(), ButtonYes);
+    script->expectMessage(QStringLiteral("Backup"), ButtonNo);
+    window->close();
+    window.reset();
+    app::globals().companyName.clear();
+    openWindow();
+    EXPECT_EQ(app::globals().companyName, QStringLiteral("Swift Removals Ltd"));
+}
+}  // namespace
