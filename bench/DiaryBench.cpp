@@ -230,6 +230,7 @@ int main(int argc, char** argv)
     window->show();
     QApplication::processEvents();
     const double startup = timer.nsecsElapsed() / 1e6;
+    window->refreshLists();  // pages sized for the window as shown
     std::printf("(1) start-up to the shown main window (scripted login)       %8.1f ms\n", startup);
     std::printf("    page sizes: day list %d rows, absence list %d rows\n", window->dayRows().lastItems,
                 window->absenceRows().lastItems);
@@ -367,7 +368,29 @@ int main(int argc, char** argv)
                 sink += touchRow(absList);
             sqlite3_reset(absList);
         }
-        report("(3) change of day, note unchanged (reads only)", ours, timer.nsecsElapsed() / 1e6, rounds);
+        const double rawMs = timer.nsecsElapsed() / 1e6;
+        report("(3) change of day, note unchanged (reads only)", ours, rawMs, rounds);
+        // The record store reads whole rows; the same tally with whole rows on the raw side too.
+        sqlite3_stmt* wholeJobs = raw.prepare("SELECT * FROM DIARY WHERE DATE = ?1 ORDER BY DATE, DEPOTTIME, rowid");
+        timer.start();
+        for (int i = 0; i < rounds; ++i) {
+            sqlite3_bind_int(wholeJobs, 1, rawDates[size_t(i)]);
+            while (sqlite3_step(wholeJobs) == SQLITE_ROW)
+                sink += touchRow(wholeJobs);
+            sqlite3_reset(wholeJobs);
+        }
+        const double wholeMs = timer.nsecsElapsed() / 1e6;
+        sqlite3_finalize(wholeJobs);
+        timer.start();
+        for (int i = 0; i < rounds; ++i) {
+            sqlite3_bind_int(tallyJobs, 1, rawDates[size_t(i)]);
+            while (sqlite3_step(tallyJobs) == SQLITE_ROW)
+                sink += touchRow(tallyJobs);
+            sqlite3_reset(tallyJobs);
+        }
+        const double slotsMs = timer.nsecsElapsed() / 1e6;
+        std::printf("    raw tally read of one date's job-days: 8 columns %.2f ms, whole rows %.2f ms\n", slotsMs / rounds,
+                    wholeMs / rounds);
     }
     // Where the reads go.
     {
