@@ -233,7 +233,10 @@ void PagedList::pageDown()
 {
     if (m_rows.empty())
         return;
-    m_source.restore(m_rows.back().position);
+    // Paging on from where the last fetch stopped needs no re-read of that record: it would
+    // cost a second query for every page.
+    if (m_source.position() != m_rows.back().position)
+        m_source.restore(m_rows.back().position);
     fetch(1, lastItems);
     reshade();
     setChoice(m_choice + lastItems);
