@@ -28,7 +28,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPageSetupDialog>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -459,6 +461,13 @@ void BrowseDIARY::buildMenus()
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     m_backupAction = add(file, QStringLiteral("Backup / Restore Data"), QStringLiteral("BackupRestore"), {},
                          [this] { backupRestore(); });
+    add(file, QStringLiteral("&Print Setup ..."), QStringLiteral("PrintSetup"), {}, [this] {
+        if (!m_printer)
+            m_printer = std::make_unique<QPrinter>();
+        QPageSetupDialog setup(m_printer.get(), this);
+        setup.setObjectName(QStringLiteral("PrintSetup"));
+        presenter().exec(setup);
+    });
     file->addSeparator();
     add(file, QStringLiteral("E&xit"), QStringLiteral("Exit"), {}, [this] { close(); });
 
@@ -933,8 +942,11 @@ QString BrowseDIARY::columnLayout() const
 void BrowseDIARY::applyColumnLayout(const QString& layout)
 {
     QHeaderView* h = m_dayView->horizontalHeader();
+    const QStringList parts = layout.split(',', Qt::SkipEmptyParts);
+    // Only a layout that names every column says where each one goes.
+    const bool order = parts.size() == h->count();
     int visual = 0;
-    for (const QString& part : layout.split(',', Qt::SkipEmptyParts)) {
+    for (const QString& part : parts) {
         const QStringList fw = part.split(':');
         bool okColumn = false, okWidth = false;
         const int column = fw.value(0).toInt(&okColumn);
@@ -943,7 +955,7 @@ void BrowseDIARY::applyColumnLayout(const QString& layout)
             continue;
         h->resizeSection(column, width);
         const int from = h->visualIndex(column);
-        if (from != visual)
+        if (order && from != visual)
             h->moveSection(from, visual);
         ++visual;
     }

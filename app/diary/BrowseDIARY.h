@@ -18,6 +18,7 @@ class QDateEdit;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QPrinter;
 class QPushButton;
 class QTabBar;
 class QTableView;
@@ -163,6 +164,7 @@ private:
     QAction* m_backupAction = nullptr;
     QAction* m_testDataAction = nullptr;
     QAction* m_companyAction = nullptr;
+    std::unique_ptr<QPrinter> m_printer;  // the printer set-up the reports start from
 
     std::array<QString, 20> m_tickShort;
     std::array<bool, 20> m_tickRequired{};

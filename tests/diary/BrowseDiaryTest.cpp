@@ -406,3 +406,28 @@ TEST_F(BrowseDiaryTest, SupervisorNamesTheCompanyForEveryLaterStart)
     EXPECT_EQ(app::globals().companyName, QStringLiteral("Swift Removals Ltd"));
 }
 }  // namespace
+
+namespace {
+TEST_F(BrowseDiaryTest, ResetColumnWidthsAsksThenClearsBothLayoutsAndEndsAtOnce)
+{
+    platform::MachineSettings::write(QStringLiteral("DataVerNo"), QStringLiteral("4.14"));
+    platform::MachineSettings::write(QStringLiteral("UserBrowseFormat"), QStringLiteral("1:300"));
+    openWindow();
+    EXPECT_EQ(window->dayView()->columnWidth(BrowseDIARY::ColCustomer), 300);
+    script->expectMessage(QStringLiteral("Reset Column Widths"), ButtonNo);
+    window->resetColumnWidths();
+    EXPECT_EQ(script->shown().back().message.defaultButton, ButtonNo);
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(setting("UserBrowseFormat"), QStringLiteral("1:300"));
+
+    script->expectMessage(QStringLiteral("Reset Column Widths"), ButtonYes);
+    script->expectMessage(QString(), ButtonOk);
+    window->resetColumnWidths();
+    EXPECT_EQ(script->shown().back().message.text, QStringLiteral("The program will now close."));
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(setting("UserBrowseFormat").isEmpty());
+    EXPECT_TRUE(setting("OrigBrowseFormat").isEmpty());
+    EXPECT_TRUE(window->close());  // no exit question, no closing steps
+    window.reset();
+}
+}  // namespace
