@@ -75,7 +75,10 @@ QString styleFor(int colour)
 // The first `count` lines of a multi-line text, each cut to `width` characters.
 QString firstLines(const QString& text, int count, int width)
 {
-    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    if (text.isEmpty())
+        return {};
+    QStringList lines = text.split(lineBreak);
     if (lines.size() > count)
         lines = lines.mid(0, count);
     for (QString& l : lines)
@@ -643,16 +646,19 @@ void BrowseDIARY::setDate(int day)
         m_updatingDate = false;
     }
     const bool clash = m_clash.build(day, 0);
-    m_clashRegion->setVisible(clash);
+    if (m_clashRegion->isVisibleTo(this) != clash)
+        m_clashRegion->setVisible(clash);
     if (!clash && m_tabs->currentIndex() == TabClashes) {
         const QSignalBlocker block(m_tabs);
         m_tabs->setCurrentIndex(TabAll);
         selectTab(TabAll);
     }
-    m_tabs->setTabVisible(TabClashes, clash);
-    // A tab shown again while the bar was hidden keeps an empty place until the bar lays its
-    // tabs out anew; setting the caption does that.
-    m_tabs->setTabText(TabClashes, m_tabs->tabText(TabClashes));
+    if (m_tabs->isTabVisible(TabClashes) != clash) {
+        m_tabs->setTabVisible(TabClashes, clash);
+        // A tab shown again while the bar was hidden keeps an empty place until the bar lays
+        // its tabs out anew; setting the caption does that.
+        m_tabs->setTabText(TabClashes, m_tabs->tabText(TabClashes));
+    }
     refreshLists();
 }
 
@@ -698,7 +704,8 @@ void BrowseDIARY::loadDayNote()
     m_noteDate = day;
     m_storedNote = r.text(DAY::Note);
     m_storedFullyBooked = r.num(DAY::FullyBooked) != 0;
-    m_note->setPlainText(m_storedNote);
+    if (m_note->toPlainText() != m_storedNote)
+        m_note->setPlainText(m_storedNote);
     m_fullyBooked->setChecked(m_storedFullyBooked);
 }
 
@@ -709,7 +716,9 @@ void BrowseDIARY::colourDateBox()
     m_dateColour = g.colour(weekday >= 1 && weekday <= 5 ? OPT::DefaultColour : OPT::WeekendColour);
     if (m_fullyBooked->isChecked())
         m_dateColour = g.colour(OPT::FullyBookedColour);
-    m_dateText->setStyleSheet(styleFor(m_dateColour));
+    const QString style = styleFor(m_dateColour);
+    if (m_dateText->styleSheet() != style)
+        m_dateText->setStyleSheet(style);
 }
 
 void BrowseDIARY::openCalendar()
@@ -736,24 +745,29 @@ void BrowseDIARY::refreshLists()
     if (!m_built)
         return;
     fitPages();
-    ui::SortOrder days;
-    days.caption = QStringLiteral("ByDateTypeCusName");
-    days.key = DIA::ByDateTypeCusName;
-    days.fixedParts = 1;
-    days.filter = kDayFilter;
-    m_dayList->setOrder(days);
-    m_dayList->top();
+    // The orders are chosen once: their ranges and filters read GLO:Date and GLO:Type afresh
+    // each time the lists start again from the top.
+    if (!m_ordersSet) {
+        ui::SortOrder days;
+        days.caption = QStringLiteral("ByDateTypeCusName");
+        days.key = DIA::ByDateTypeCusName;
+        days.fixedParts = 1;
+        days.filter = kDayFilter;
+        m_dayList->setOrder(days);
 
-    ui::SortOrder absences;
-    absences.caption = QStringLiteral("ByToDate");
-    absences.key = ABS::ByToDate;
-    absences.filter = QStringLiteral("(ABS:FromDate<=GLO:Date)");
-    m_absList->setOrder(absences);
-    data::View& view = m_absSource->view();
-    view.close();
-    view.setRange({}, data::RangeValue::variable(QStringLiteral("GLO:Date")),
-                  data::RangeValue::literal(QString::number(kLastDay)));
-    view.open();
+        ui::SortOrder absences;
+        absences.caption = QStringLiteral("ByToDate");
+        absences.key = ABS::ByToDate;
+        absences.filter = QStringLiteral("(ABS:FromDate<=GLO:Date)");
+        m_absList->setOrder(absences);
+        data::View& view = m_absSource->view();
+        view.close();
+        view.setRange({}, data::RangeValue::variable(QStringLiteral("GLO:Date")),
+                      data::RangeValue::literal(QString::number(kLastDay)));
+        view.open();
+        m_ordersSet = true;
+    }
+    m_dayList->top();
     m_absList->top();
     showPages();
 }
@@ -1041,6 +1055,7 @@ void BrowseDIARY::shutdown()
     // The lists read through the tables the session is about to close.
     m_daySource->view().close();
     m_absSource->view().close();
+    m_ordersSet = false;
     if (m_session->closeSession([this] { saveDayNote(); })) {
         platform::IniFile ini = ui::programSettings();
         ui::savePlacement(*this, ini, objectName());

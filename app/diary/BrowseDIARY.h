@@ -177,6 +177,7 @@ private:
     bool m_narrow = false;
     bool m_fullScreen = false;
     bool m_updatingDate = false;
+    bool m_ordersSet = false;
     QString m_designedLayout;
     QString m_userLayout;
     bool m_userLayoutShown = true;
