@@ -1,6 +1,7 @@
 #include "diary/BrowseDIARY.h"
 
 #include "data/DiaryData.h"
+#include "data/RELATIONMANAGER.h"
 #include "errors/Presenter.h"
 #include "platform/MachineSettings.h"
 #include "platform/Paths.h"
@@ -23,6 +24,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDateEdit>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -923,10 +925,64 @@ void BrowseDIARY::callJobForm(Request request, bool copy)
         m_dayList->loadCurrent();  // the new job-day starts from the highlighted one's values
     else
         diary.rec().clear();
+    const QString blockId = request == Request::Delete ? diary.rec().text(DIA::BlockID) : QString();
     ui::globalRequest() = request;
     const Response response = jobForm(request);
     m_dayList->resetAfterForm(request, response);
+    if (request == Request::Delete && response == Response::Completed && !blockId.isEmpty())
+        offerWholeJobDelete(blockId);
     setDate(date());
+}
+
+namespace {
+// The first job-day of a block still stored, in the alias's buffer; false when none is left.
+bool firstOfBlock(data::FILEMANAGER& alias, const QString& blockId)
+{
+    alias.rec().clear();
+    alias.rec().setText(DIA::BlockID, blockId);
+    if (alias.setOrderFrom(DIA::ByBlockIDDate) != Level::Benign)
+        return false;
+    return alias.next() == Level::Benign && alias.rec().text(DIA::BlockID) == blockId;
+}
+}  // namespace
+
+void BrowseDIARY::offerWholeJobDelete(const QString& blockId)
+{
+    data::FILEMANAGER& alias = m_data.access(aliasDiaryTable());
+    if (!firstOfBlock(alias, blockId))
+        return;  // the last day of the job is gone: nothing to ask
+
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("MultiDayDelete"));
+    dialog.setWindowTitle(QStringLiteral("Delete multi-day job?"));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(
+        expandLineBreaks(QStringLiteral("This is a multi-day job.||Do you want to delete the whole job, or just this day's entry?")),
+        &dialog));
+    auto* row = new QHBoxLayout;
+    auto* whole = new QPushButton(QStringLiteral("Whole Job"), &dialog);
+    whole->setObjectName(QStringLiteral("WholeJob"));
+    auto* thisDay = new QPushButton(QStringLiteral("This Day"), &dialog);
+    thisDay->setObjectName(QStringLiteral("ThisDay"));
+    row->addWidget(whole);
+    row->addWidget(thisDay);
+    layout->addLayout(row);
+    constexpr int kWholeJob = 10;
+    constexpr int kThisDay = 11;
+    connect(whole, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(kWholeJob); });
+    connect(thisDay, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(kThisDay); });
+    if (presenter().exec(dialog) != kWholeJob)
+        return;
+
+    // Each day goes under the job-day's delete rules (archived first), without more questions.
+    data::RELATIONMANAGER& relate = m_data.relate(aliasDiaryTable());
+    if (relate.open() != Level::Benign)
+        return;
+    for (int guard = 0; guard < 10000 && firstOfBlock(alias, blockId); ++guard) {
+        if (relate.deleteRecord(false) != Level::Benign)
+            break;
+    }
+    relate.close();
 }
 
 void BrowseDIARY::callAbsenceForm(Request request)

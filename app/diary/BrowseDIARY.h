@@ -127,6 +127,8 @@ private:
     void formatAbsenceRow(ui::ListRow& row);
     void callJobForm(ui::Request request, bool copy = false);
     void callAbsenceForm(ui::Request request);
+    // After a job-day was deleted: the whole job or just that day, when other days remain.
+    void offerWholeJobDelete(const QString& blockId);
     void shutdown();
     void fitPages();
     void pageKey(ui::PagedList& list, int key);

@@ -431,3 +431,66 @@ TEST_F(BrowseDiaryTest, ResetColumnWidthsAsksThenClearsBothLayoutsAndEndsAtOnce)
     window.reset();
 }
 }  // namespace
+
+namespace {
+TEST_F(BrowseDiaryTest, DeletingOneDayOfAMultiDayJobOffersTheWholeJob)
+{
+    // Two jobs of three days each; the job form deletes the highlighted job-day as asked.
+    const QString blocks[] = {QStringLiteral("{00000000-0000-4000-8000-00000000000A}"),
+                              QStringLiteral("{00000000-0000-4000-8000-00000000000B}")};
+    for (const QString& block : blocks) {
+        for (int d = 0; d < 3; ++d) {
+            const int id = addJob(block.right(3), monday + d, QStringLiteral("Removal"), {}, {});
+            data::FILEMANAGER& m = open(app::diaryTable());
+            m.rec().clear();
+            m.rec().setNum(app::DIA::DiaryID, id);
+            ASSERT_EQ(m.fetch(app::DIA::ByDiaryID), Level::Benign);
+            m.rec().setText(app::DIA::BlockID, block);
+            ASSERT_EQ(m.update(), Level::Benign);
+        }
+    }
+    openWindow();
+    window->jobForm = [this](ui::Request request) {
+        EXPECT_EQ(request, ui::Request::Delete);
+        return data->relate(app::diaryTable()).deleteRecord(false) == Level::Benign ? ui::Response::Completed
+                                                                                    : ui::Response::Cancelled;
+    };
+    window->applyRights();
+    auto answer = [](const char* button) {
+        return [button](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Delete multi-day job?"));
+            d.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+            return d.result();
+        };
+    };
+    auto blockDays = [this](const QString& block) {
+        return rows(app::diaryTable(), app::DIA::ByBlockIDDate, {QStringLiteral("BlockID")}).filter(block).size();
+    };
+
+    window->setDate(monday);  // "00A" first in customer order
+    script->expectDialog(QStringLiteral("MultiDayDelete"), answer("ThisDay"));
+    window->button(QStringLiteral("Delete"))->click();
+    EXPECT_EQ(blockDays(blocks[0]), 2);
+    EXPECT_EQ(blockDays(blocks[1]), 3);
+
+    window->setDate(monday + 1);
+    script->expectDialog(QStringLiteral("MultiDayDelete"), answer("WholeJob"));
+    window->button(QStringLiteral("Delete"))->click();
+    EXPECT_EQ(blockDays(blocks[0]), 0);
+    EXPECT_EQ(blockDays(blocks[1]), 3);
+    EXPECT_EQ(rows(app::archiveTable(), app::ARC::ByDiaryID, {QStringLiteral("BlockID")}).filter(blocks[0]).size(), 3);
+
+    // Day by day: the last remaining day of a job asks nothing more.
+    for (int d : {2, 1}) {
+        window->setDate(monday + d);
+        script->expectDialog(QStringLiteral("MultiDayDelete"), answer("ThisDay"));
+        window->button(QStringLiteral("Delete"))->click();
+    }
+    EXPECT_EQ(blockDays(blocks[1]), 1);
+    window->setDate(monday);
+    const size_t shown = script->shown().size();
+    window->button(QStringLiteral("Delete"))->click();
+    EXPECT_EQ(script->shown().size(), shown);
+    EXPECT_EQ(blockDays(blocks[1]), 0);
+}
+}  // namespace
