@@ -5,6 +5,7 @@
 #include "store/DayNumbers.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QRadioButton>
 
@@ -196,4 +197,24 @@ TEST_F(StartupTest, ClosingAsksBackupFirstThenDataConversionAndDeletesOnlyTheOld
     EXPECT_EQ(started.size(), 2);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(StartupTest, ATableThatCannotBeOpenedEndsTheProgram)
+{
+    createSupervisor();
+    {
+        QFile garbage(folder.file(QStringLiteral("DATA/Diary.hdb")));
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(8192, 'x'));  // not a table file at all
+    }
+    expectLogin(QStringLiteral("BOSS"), QStringLiteral("BOSS"));
+    script->expectMessage(QStringLiteral("File Access Error"), ButtonOk);
+    DiarySession session(*data);
+    EXPECT_EQ(session.open(), DiarySession::Opened::TablesFailed);
+    ASSERT_FALSE(script->shown().empty());
+    EXPECT_TRUE(script->shown().back().message.text.startsWith(QStringLiteral("File DIARY could not be opened.")));
+    EXPECT_EQ(exitCodes, std::vector<int>{kFatalExitCode});
+    EXPECT_FALSE(session.closeSession({}));
+}
 }  // namespace
