@@ -6,6 +6,7 @@
 #include "ui/AccessCheck.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QMenu>
@@ -492,5 +493,26 @@ TEST_F(BrowseDiaryTest, DeletingOneDayOfAMultiDayJobOffersTheWholeJob)
     window->button(QStringLiteral("Delete"))->click();
     EXPECT_EQ(script->shown().size(), shown);
     EXPECT_EQ(blockDays(blocks[1]), 0);
+}
+}  // namespace
+
+namespace {
+TEST_F(BrowseDiaryTest, RightsAreAskedAgainWhenTheWindowRegainsFocus)
+{
+    openWindow();
+    window->jobForm = [](ui::Request) { return ui::Response::Cancelled; };
+    auto rights = std::make_shared<FixedRights>(0x1f);
+    ui::setAccessCheck(rights);
+    window->applyRights();
+    ASSERT_TRUE(window->button(QStringLiteral("Insert"))->isEnabled());
+    rights->mask = BrowseDIARY::RightAccess;  // changed meanwhile in the security windows
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QApplication::setActiveWindow(&other);
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(window->isActiveWindow());
+    EXPECT_FALSE(window->button(QStringLiteral("Insert"))->isEnabled());
 }
 }  // namespace
