@@ -6,6 +6,9 @@
 #include "ui/AccessCheck.h"
 
 #include <QAction>
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include "ui/DateCalendar.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
@@ -514,5 +517,34 @@ TEST_F(BrowseDiaryTest, RightsAreAskedAgainWhenTheWindowRegainsFocus)
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(window->isActiveWindow());
     EXPECT_FALSE(window->button(QStringLiteral("Insert"))->isEnabled());
+}
+}  // namespace
+
+namespace {
+TEST_F(BrowseDiaryTest, CalendarTakesTheChosenDayOnlyWhenConfirmedAndDayButtonsMoveByOne)
+{
+    openWindow();
+    window->setDate(monday);
+    auto choose = [](QDate day, const char* button) {
+        return [day, button](QDialog& d) {
+            auto* calendar = static_cast<ui::DateCalendar&>(d).calendar();
+            calendar->setSelectedDate(day);
+            d.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+            return d.result();
+        };
+    };
+    const QDate friday = store::dateOfDay(monday).addDays(4);
+    script->expectDialog(QStringLiteral("SelectDate"), choose(friday, "Cancel"));
+    window->findChild<QPushButton*>(QStringLiteral("Calendar"))->click();
+    EXPECT_EQ(window->date(), monday);
+    script->expectDialog(QStringLiteral("SelectDate"), choose(friday, "OK"));
+    window->findChild<QPushButton*>(QStringLiteral("Calendar"))->click();
+    EXPECT_EQ(window->date(), monday + 4);
+    window->findChild<QPushButton*>(QStringLiteral("PreviousDay"))->click();
+    EXPECT_EQ(window->date(), monday + 3);
+    // The date entry moves the day as well.
+    window->findChild<QDateEdit*>(QStringLiteral("Date"))->setDate(friday.addDays(7));
+    EXPECT_EQ(window->date(), monday + 11);
+    EXPECT_EQ(window->dateBox()->text(), QStringLiteral("Friday 13 Mar 2026"));
 }
 }  // namespace
