@@ -36,6 +36,8 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <map>
 #include <QWheelEvent>
 #include <QStyleOptionTab>
 #include <QStyledItemDelegate>
@@ -362,7 +364,24 @@ void BrowseDIARY::buildWindow()
         m_dayView->setColumnWidth(c, 34);
     for (int c = ColDepotSite; c < ColumnCount; ++c)
         m_dayView->setColumnWidth(c, c == ColDriversInformed || c == ColCrewInformed ? 30 : 70);
-    layout->addWidget(m_dayView, 3);
+    // The list holds one page only: its scroll bar moves the page, as the keys do.
+    auto* dayRow = new QHBoxLayout;
+    dayRow->addWidget(m_dayView);
+    m_dayScroll = new QScrollBar(Qt::Vertical, central);
+    m_dayScroll->setObjectName(QStringLiteral("DayScroll"));
+    m_dayScroll->setRange(0, 2);
+    m_dayScroll->setValue(1);
+    dayRow->addWidget(m_dayScroll);
+    layout->addLayout(dayRow, 3);
+    connect(m_dayScroll, &QScrollBar::actionTriggered, this, [this](int action) {
+        static const std::map<int, int> keys = {
+            {QAbstractSlider::SliderSingleStepAdd, Qt::Key_Down}, {QAbstractSlider::SliderSingleStepSub, Qt::Key_Up},
+            {QAbstractSlider::SliderPageStepAdd, Qt::Key_PageDown}, {QAbstractSlider::SliderPageStepSub, Qt::Key_PageUp},
+            {QAbstractSlider::SliderToMinimum, Qt::Key_Home},      {QAbstractSlider::SliderToMaximum, Qt::Key_End}};
+        if (const auto it = keys.find(action); it != keys.end())
+            pageKey(*m_dayList, it->second);
+        m_dayScroll->setSliderPosition(1);
+    });
 
     m_buttonRow = new QWidget(central);
     auto* buttons = new QHBoxLayout(m_buttonRow);

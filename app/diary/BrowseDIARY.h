@@ -21,6 +21,7 @@ class QPlainTextEdit;
 class QPrinter;
 class QPushButton;
 class QTabBar;
+class QScrollBar;
 class QTableView;
 
 namespace hal::ui {
@@ -160,6 +161,7 @@ private:
     QCheckBox* m_storageOnly = nullptr;
     QTableView* m_dayView = nullptr;
     QTableView* m_absView = nullptr;
+    QScrollBar* m_dayScroll = nullptr;
     ColouredTabBar* m_tabs = nullptr;
     QPlainTextEdit* m_note = nullptr;
     QMenu* m_securityMenu = nullptr;

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTableView>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace hal;
@@ -546,5 +547,30 @@ TEST_F(BrowseDiaryTest, CalendarTakesTheChosenDayOnlyWhenConfirmedAndDayButtonsM
     window->findChild<QDateEdit*>(QStringLiteral("Date"))->setDate(friday.addDays(7));
     EXPECT_EQ(window->date(), monday + 11);
     EXPECT_EQ(window->dateBox()->text(), QStringLiteral("Friday 13 Mar 2026"));
+}
+}  // namespace
+
+namespace {
+TEST_F(BrowseDiaryTest, KeysAndScrollBarMoveThePageOverABusyDay)
+{
+    for (int i = 0; i < 30; ++i)
+        addJob(QStringLiteral("Customer %1").arg(i, 2, 10, QLatin1Char('0')), monday, QStringLiteral("Removal"), {}, {});
+    openWindow();
+    window->setDate(monday);
+    const int page = int(window->dayRows().rows().size());
+    ASSERT_GE(page, 3);
+    ASSERT_LT(page, 30);
+    EXPECT_EQ(customers().front(), QStringLiteral("Customer 00"));
+    QTest::keyClick(window->dayView(), Qt::Key_PageDown);
+    QTest::keyClick(window->dayView(), Qt::Key_PageDown);
+    EXPECT_NE(customers().front(), QStringLiteral("Customer 00"));
+    QTest::keyClick(window->dayView(), Qt::Key_End);
+    EXPECT_EQ(customers().back(), QStringLiteral("Customer 29"));
+    auto* scroll = window->findChild<QScrollBar*>(QStringLiteral("DayScroll"));
+    scroll->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(customers().front(), QStringLiteral("Customer 00"));
+    scroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    scroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_NE(customers().front(), QStringLiteral("Customer 00"));
 }
 }  // namespace
