@@ -226,8 +226,13 @@ BrowseDIARY::BrowseDIARY(DiaryData& data, QWidget* parent)
 
 BrowseDIARY::~BrowseDIARY()
 {
-    if (!m_shutDown && m_built && !m_ended)
-        shutdown();
+    // A window dropped without being closed still logs out and records it, without questions.
+    if (!m_shutDown && m_built && !m_ended) {
+        m_shutDown = true;
+        m_daySource->view().close();
+        m_absSource->view().close();
+        m_session->closeSession([this] { saveDayNote(); });
+    }
     // The lists read through the window's tables: drop them before the session closes those.
     m_dayList.reset();
     m_absList.reset();
