@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPageSetupDialog>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -175,6 +176,45 @@ public:
             option->palette.setColor(QPalette::HighlightedText, fg.value<QColor>());
         if (bg.isValid())
             option->palette.setColor(QPalette::Highlight, bg.value<QColor>());
+    }
+};
+
+// The tick-box column: four rows of five cells, each with the caption and colours of its
+// hidden column.
+class TickGridDelegate : public SelectedColourDelegate {
+public:
+    using SelectedColourDelegate::SelectedColourDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.column() != BrowseDIARY::ColTickBoxes) {
+            SelectedColourDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        base.text.clear();
+        QStyle* style = base.widget ? base.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &base, painter, base.widget);
+        const bool selected = option.state & QStyle::State_Selected;
+        const QRect area = option.rect;
+        painter->save();
+        for (int i = 0; i < 20; ++i) {
+            const int r = i / 5, c = i % 5;
+            const QRect cell(area.left() + c * area.width() / 5, area.top() + r * area.height() / 4,
+                             area.width() / 5, area.height() / 4);
+            const QModelIndex box = index.siblingAtColumn(BrowseDIARY::FirstTickBox + i);
+            const QVariant bg = box.data(selected ? kSelectedBackgroundRole : int(Qt::BackgroundRole));
+            const QVariant fg = box.data(selected ? kSelectedForegroundRole : int(Qt::ForegroundRole));
+            // A cell without colours of its own keeps the row's background (shading or highlight).
+            if (bg.isValid() && (selected || box.data(Qt::BackgroundRole) != index.data(Qt::BackgroundRole)))
+                painter->fillRect(cell, bg.value<QColor>());
+            painter->setPen(fg.isValid() ? fg.value<QColor>()
+                                         : option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+            painter->drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                              option.fontMetrics.elidedText(box.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                            cell.width() - 4));
+        }
+        painter->restore();
     }
 };
 
@@ -345,7 +385,8 @@ void BrowseDIARY::buildWindow()
     m_dayModel = new DayListModel(*m_dayList, true, this);
     QStringList headers = {QStringLiteral("Type"), QStringLiteral("Customer Name"), QStringLiteral("Home/Work/Email"),
                            QStringLiteral("Loading Address"), QStringLiteral("Unloading Address"), QStringLiteral("Vol"),
-                           QStringLiteral("S"), QStringLiteral("Reference"), QStringLiteral("Special Instruction")};
+                           QStringLiteral("S"), QStringLiteral("Reference"), QStringLiteral("Special Instruction"),
+                           QStringLiteral("Tick Boxes")};
     for (int n : tickBoxOrder())
         headers << QStringLiteral("%1").arg(n);
     headers << QStringLiteral("Depot/Site") << QStringLiteral("Truck 1") << QStringLiteral("Truck 2")
@@ -353,7 +394,7 @@ void BrowseDIARY::buildWindow()
             << QStringLiteral("Driver 3") << QStringLiteral("Drv") << QStringLiteral("Crw") << QStringLiteral("Crew");
     m_dayModel->setHeaders(headers);
     m_dayView->setModel(m_dayModel);
-    m_dayView->setItemDelegate(new SelectedColourDelegate(m_dayView));
+    m_dayView->setItemDelegate(new TickGridDelegate(m_dayView));
     m_dayView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_dayView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_dayView->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -363,10 +404,11 @@ void BrowseDIARY::buildWindow()
     m_dayView->installEventFilter(this);
     m_dayView->horizontalHeader()->setSectionsMovable(true);
     const int widths[] = {64, 110, 100, 110, 110, 42, 20, 60, 120};
-    for (int c = 0; c < FirstTickBox; ++c)
+    for (int c = 0; c < ColTickBoxes; ++c)
         m_dayView->setColumnWidth(c, widths[c]);
+    m_dayView->setColumnWidth(ColTickBoxes, 5 * 34);
     for (int c = FirstTickBox; c < ColDepotSite; ++c)
-        m_dayView->setColumnWidth(c, 34);
+        m_dayView->setColumnHidden(c, true);
     for (int c = ColDepotSite; c < ColumnCount; ++c)
         m_dayView->setColumnWidth(c, c == ColDriversInformed || c == ColCrewInformed ? 30 : 70);
     // The list holds one page only: its scroll bar moves the page, as the keys do.
@@ -853,6 +895,7 @@ void BrowseDIARY::formatDayRow(ListRow& row)
     v << (storage ? QStringLiteral("S") : QString());
     v << r.text(DIA::Reference);
     v << r.text(DIA::Status) + QLatin1Char('\n') + firstLines(r.text(DIA::SpecialInstruction), 3, 250);
+    v << QString();  // the grid draws the twenty cells below
     for (int n : tickBoxOrder())
         v << m_tickShort[size_t(n - 1)];
     v << timeText(r.num(DIA::DepotTime)) + QLatin1Char('\n') + timeText(r.num(DIA::SiteTime));

@@ -40,11 +40,12 @@ public:
     enum Tab { TabAll, TabBoxRuns, TabPackUps, TabRemovals, TabUser1, TabUser2, TabUser3, TabClashes, TabCount };
     // The rights of "Diary Window", as bits.
     enum Right : quint32 { RightAccess = 1, RightChange = 2, RightView = 4, RightBackup = 8, RightSecurity = 16 };
-    // Columns of the day list (the tick boxes are 20 columns from FirstTickBox, in the order
-    // the window shows them).
+    // Columns of the day list. The twenty tick boxes are drawn in one column as four rows of
+    // five cells; each cell's caption and colours come from one of twenty hidden columns from
+    // FirstTickBox, in the order the grid shows them.
     enum Column {
         ColType, ColCustomer, ColPhone, ColLoading, ColUnloading, ColVolume, ColStorage, ColReference,
-        ColInstruction, FirstTickBox, ColDepotSite = FirstTickBox + 20, ColTruck1, ColTruck2, ColTruck3,
+        ColInstruction, ColTickBoxes, FirstTickBox, ColDepotSite = FirstTickBox + 20, ColTruck1, ColTruck2, ColTruck3,
         ColDriver1, ColDriver2, ColDriver3, ColDriversInformed, ColCrewInformed, ColCrew, ColumnCount
     };
     // Box numbers in the order of the tick-box cells (four rows of five).

@@ -62,7 +62,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the window did not open: %s\n", qPrintable(script->problems()));
         return 1;
     }
-    window->resize(2080, 900);
+    window->resize(1600, 860);
     window->show();
     window->addTestData(200);
 
