@@ -84,11 +84,28 @@ bool ClashChecks::countTruck(const QByteArray& reg)
     return true;
 }
 
+namespace {
+// Reads only the given fields of a table for as long as it lives.
+class ReadInPart {
+public:
+    ReadInPart(store::Table& table, const std::vector<int>& fields) : m_table(table) { m_table.setFields(fields); }
+    ~ReadInPart() { m_table.setFields({}); }
+    ReadInPart(const ReadInPart&) = delete;
+    ReadInPart& operator=(const ReadInPart&) = delete;
+
+private:
+    store::Table& m_table;
+};
+}  // namespace
+
 bool ClashChecks::readJobs(data::FILEMANAGER& jobs, int date, int leaveOutId)
 {
     data::View view(jobs);
     view.setOrder(DIA::ByDateTime);
     view.setRange({data::RangeValue::literal(QString::number(date))});
+    // The tally needs a handful of the 54 fields; reading only those halves the cost of a day.
+    const ReadInPart part(jobs.table(), {DIA::DiaryID, DIA::Date, DIA::Driver1, DIA::Driver2, DIA::Driver3,
+                                         DIA::TruckRegNo1, DIA::TruckRegNo2, DIA::TruckRegNo3});
     if (view.open() != Level::Benign)
         return false;
     const store::Record& rec = jobs.rec();
@@ -115,8 +132,9 @@ bool ClashChecks::readAbsences(data::FILEMANAGER& absences, int date)
     view.setOrder(ABS::ByToDate);
     view.setRange({}, data::RangeValue::literal(QString::number(date)),
                   data::RangeValue::literal(QString::number(kLastDay)));
-    // Everything to the end of the table is read: in large batches.
+    // Everything to the end of the table is read: in large batches, and only what is needed.
     view.setQuickScan(true);
+    const ReadInPart part(absences.table(), {ABS::Driver, ABS::FromDate, ABS::ToDate});
     if (view.open() != Level::Benign)
         return false;
     const store::Record& rec = absences.rec();

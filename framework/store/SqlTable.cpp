@@ -86,6 +86,7 @@ public:
     int send(const QString& option) override;
     int setOrder(const Order& order, bool physical, bool fromBuffer) override;
     int setRange(int fixedParts) override;
+    int setFields(const std::vector<int>& fields) override;
     int next() override { return step(+1); }
     int previous() override { return step(-1); }
     int fetch(int key) override;
@@ -132,7 +133,8 @@ private:
         return all;
     }
     void captureKey(std::vector<KeyValue>& into, const Record& from) const;
-    void loadRow(sqlite3_stmt* st, Record& into);
+    // Loads a row; with `fields`, only those (in select order) and blanks the rest.
+    void loadRow(sqlite3_stmt* st, Record& into, const std::vector<int>* fields = nullptr);
     void setCurrent(qint64 rowid, qint64 version);
     int step(int dir);
     int fillBatch(int dir);
@@ -163,6 +165,10 @@ private:
     qint64 m_rowid = 0;
     qint64 m_version = 0;
     std::vector<qint64> m_held;
+    std::vector<int> m_fields;     // fields sequential reads fill; empty: all
+    std::vector<int> m_readFields; // m_fields with the order's fields, in select order
+    bool m_partial = false;        // the current record was read in part
+    bool m_batchPartial = false;
 
     // Read-ahead.
     std::vector<Record> m_batch;
@@ -570,13 +576,20 @@ void SqlTable::captureKey(std::vector<KeyValue>& into, const Record& from) const
     }
 }
 
-void SqlTable::loadRow(sqlite3_stmt* st, Record& into)
+void SqlTable::loadRow(sqlite3_stmt* st, Record& into, const std::vector<int>* fields)
 {
-    const int n = int(def.fields.size());
-    for (int i = 0; i < n; ++i) {
-        const FieldDef& f = def.fields[i];
-        Record::Cell& cell = into.m_cells[i];
-        const int col = i + 2;
+    const int n = fields ? int(fields->size()) : int(def.fields.size());
+    if (fields) {
+        for (Record::Cell& cell : into.m_cells) {
+            cell.n = 0;
+            cell.t.clear();
+        }
+    }
+    for (int j = 0; j < n; ++j) {
+        const int i = fields ? (*fields)[size_t(j)] : j;
+        const FieldDef& f = def.fields[size_t(i)];
+        Record::Cell& cell = into.m_cells[size_t(i)];
+        const int col = j + 2;
         if (f.isText()) {
             const int len = sqlite3_column_bytes(st, col);
             const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
@@ -592,8 +605,21 @@ void SqlTable::loadRow(sqlite3_stmt* st, Record& into)
     }
 }
 
+int SqlTable::setFields(const std::vector<int>& fields)
+{
+    m_fields.clear();
+    for (int f : fields) {
+        if (f < 0 || f >= int(def.fields.size()))
+            return fail(StoreFailure, QStringLiteral("%1 has no field number %2").arg(def.name).arg(f));
+        m_fields.push_back(f);
+    }
+    dropBatch();
+    return ok();
+}
+
 void SqlTable::setCurrent(qint64 rowid, qint64 version)
 {
+    m_partial = false;
     m_haveCurrent = true;
     m_rowid = rowid;
     m_version = version;
@@ -635,7 +661,24 @@ int SqlTable::setRange(int fixedParts)
 
 int SqlTable::fillBatch(int dir)
 {
-    QByteArray sql = "SELECT " + m_selectList + " FROM " + m_qualified;
+    // Reading in part: the chosen fields plus the order's, which the position is kept by.
+    m_readFields.clear();
+    QByteArray select = m_selectList;
+    if (!m_fields.empty()) {
+        std::vector<char> wanted(def.fields.size(), 0);
+        for (int f : m_fields)
+            wanted[size_t(f)] = 1;
+        for (const OrderPart& p : m_order)
+            wanted[size_t(p.field)] = 1;
+        select = "rowid, " + QByteArray(kVersionColumn.data(), kVersionColumn.size());
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            if (wanted[i]) {
+                m_readFields.push_back(int(i));
+                select += ", " + m_columns[i];
+            }
+        }
+    }
+    QByteArray sql = "SELECT " + select + " FROM " + m_qualified;
     std::vector<int> binds;
     if (m_start == Start::AfterCurrent)
         sql += " WHERE " + seekCondition(dir, false, true, binds);
@@ -656,7 +699,7 @@ int SqlTable::fillBatch(int dir)
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         if (m_batch.size() <= count)
             m_batch.emplace_back(&def);
-        loadRow(st, m_batch[count]);
+        loadRow(st, m_batch[count], m_readFields.empty() ? nullptr : &m_readFields);
         m_batchIds.emplace_back(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1));
         ++count;
     }
@@ -668,6 +711,7 @@ int SqlTable::fillBatch(int dir)
     m_batchPos = 0;
     m_batchDir = dir;
     m_batchLast = int(count) < limit;
+    m_batchPartial = !m_readFields.empty();
     m_batchSize = qMin(m_batchSize * 2, m_quickScan || m_fixed > 0 ? 512 : 64);
     return ok();
 }
@@ -688,6 +732,7 @@ int SqlTable::step(int dir)
     const auto [rowid, version] = m_batchIds[m_batchPos];
     ++m_batchPos;
     setCurrent(rowid, version);
+    m_partial = m_batchPartial;
     return ok();
 }
 
@@ -841,6 +886,9 @@ int SqlTable::put()
 {
     if (requireChangeable() != Ok)
         return err;
+    if (m_partial)
+        return fail(StoreFailure, QStringLiteral("The record of %1 was read in part and cannot be rewritten; "
+                                                 "read it again first").arg(def.name));
     QByteArray sql = "UPDATE " + m_qualified + " SET ";
     for (size_t i = 0; i < m_columns.size(); ++i)
         sql += m_columns[i] + " = ?, ";

@@ -78,6 +78,7 @@ int Table::setOrderFrom(int key)
 
 int Table::setOrder(const Order& order, bool fromBuffer) { return d->setOrder(order, order.empty(), fromBuffer); }
 int Table::setRange(int fixedParts) { return d->setRange(fixedParts); }
+int Table::setFields(const std::vector<int>& fields) { return d->setFields(fields); }
 int Table::next() { return d->next(); }
 int Table::previous() { return d->previous(); }
 

@@ -69,6 +69,10 @@ public:
     // Keeps the reading to records whose first `fixedParts` order components equal the
     // buffer's when the order was set; next() and previous() end there. Call after setOrder.
     int setRange(int fixedParts);
+    // Sequential reads (next, previous) fill only these fields and the reading order's; the
+    // others read as blank or 0. Empty: every field. A record read in part cannot be put back
+    // until it is read again (fetch, reget, restore).
+    int setFields(const std::vector<int>& fields);
     int next();
     int previous();
     // The record whose key components equal the buffer's; NotFound (35) when there is none.

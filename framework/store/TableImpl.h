@@ -49,6 +49,7 @@ public:
     virtual int send(const QString& option) = 0;
     virtual int setOrder(const Order& order, bool physical, bool fromBuffer) = 0;
     virtual int setRange(int fixedParts) { (void)fixedParts; return unsupported("A key range"); }
+    virtual int setFields(const std::vector<int>& fields) { (void)fields; return unsupported("Reading in part"); }
     virtual int next() = 0;
     virtual int previous() = 0;
     virtual int fetch(int key) { (void)key; return unsupported("Fetch by key"); }

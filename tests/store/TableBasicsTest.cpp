@@ -167,6 +167,41 @@ TEST_F(TableBasics, ARangeHoldsTheLeadingComponentsToTheBuffersValues)
     }
 }
 
+TEST_F(TableBasics, ReadingInPartFillsTheChosenFieldsAndTheOrdersAndCannotBePutBack)
+{
+    for (int i = 1; i <= 40; ++i)
+        ASSERT_EQ(addPerson(table, i, QStringLiteral("N%1").arg(i % 7), i % 2 ? "York" : "Hull", 40000 + i, 1.5, "memo"), Ok);
+    ASSERT_EQ(table.setFields({Born}), Ok);
+    ASSERT_EQ(table.setOrder(ByTownName), Ok);
+    int read = 0;
+    QString lastKey;
+    while (table.next() == Ok) {
+        ++read;
+        const Record& r = table.rec();
+        EXPECT_NE(r.num(Born), 0);                 // chosen
+        EXPECT_FALSE(r.text(Town).isEmpty());      // the order's
+        EXPECT_FALSE(r.text(Name).isEmpty());
+        EXPECT_EQ(r.num(ID), 0);                   // left out
+        EXPECT_TRUE(r.text(Note).isEmpty());
+        const QString key = r.text(Town).toUpper() + '|' + r.text(Name).toUpper();
+        EXPECT_LE(lastKey, key);
+        lastKey = key;
+    }
+    EXPECT_EQ(read, 40);
+    ASSERT_EQ(table.previous(), Ok);
+    table.rec().setText(Name, "changed");
+    EXPECT_EQ(table.put(), StoreFailure);  // would blank what was not read
+    ASSERT_EQ(table.reget(), Ok);
+    EXPECT_EQ(table.rec().text(Note), "memo");
+    table.rec().setText(Name, "changed");
+    EXPECT_EQ(table.put(), Ok);
+    ASSERT_EQ(table.setFields({}), Ok);
+    ASSERT_EQ(table.setOrder(ByID), Ok);
+    ASSERT_EQ(table.next(), Ok);
+    EXPECT_EQ(table.rec().text(Note), "memo");
+    EXPECT_DOUBLE_EQ(table.rec().decimal(Score), 1.5);
+}
+
 TEST_F(TableBasics, UniqueKeysRefuseDuplicatesAndNameTheKey)
 {
     ASSERT_EQ(addPerson(table, 1, "Ann", "York", 1), Ok);
