@@ -52,6 +52,40 @@ int main(int argc, char** argv)
     list.displayFields = {DIA::Date, DIA::CustomerName, DIA::Type, DIA::TruckRegNo1, DIA::Driver1};
     list.setOrder({QStringLiteral("By Date"), DIA::ByDateTime, 0, QString(), {}});
 
+    // The raw engine: the same 1,000 pages by keyset, every column of every row read.
+    RawDb raw(QDir(folder).filePath(QStringLiteral("DATA/Diary.hdb")), diary.def().owner.toUtf8(), true);
+    const QByteArray cols = diaryColumns();
+    const int ncols = int(diary.def().fields.size());
+    sqlite3_stmt* stFirst = raw.prepare("SELECT " + cols + ", rowid FROM DIARY ORDER BY DATE, DEPOTTIME, rowid LIMIT 20");
+    sqlite3_stmt* stNext = raw.prepare("SELECT " + cols
+                                       + ", rowid FROM DIARY WHERE (DATE, DEPOTTIME, rowid) > (?, ?, ?) ORDER BY DATE, "
+                                         "DEPOTTIME, rowid LIMIT 20");
+    const int dateCol = DIA::Date, timeCol = DIA::DepotTime;
+    quint64 sum = 0;
+    qint64 lastDate = 0, lastTime = 0, lastRow = 0;
+    auto readPage = [&](sqlite3_stmt* st) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            sum += touchRow(st, ncols);
+            lastDate = sqlite3_column_int64(st, dateCol);
+            lastTime = sqlite3_column_int64(st, timeCol);
+            lastRow = sqlite3_column_int64(st, ncols);
+        }
+        sqlite3_reset(st);
+    };
+    auto rawPages = [&] {
+        sum = 0;
+        readPage(stFirst);
+        for (int i = 1; i <= kPages; ++i) {
+            sqlite3_bind_int64(stNext, 1, lastDate);
+            sqlite3_bind_int64(stNext, 2, lastTime);
+            sqlite3_bind_int64(stNext, 3, lastRow);
+            readPage(stNext);
+        }
+    };
+    // Once untimed, so that both sides find the same pages in the system's file cache.
+    rawPages();
+
+
     // The list: open at the top, then Page Down.
     const long memStart = residentKb();
     long memPeak = memStart;
@@ -73,34 +107,8 @@ int main(int argc, char** argv)
     list.thumb(100);
     const double thumbMs = timer.nsecsElapsed() / 1e6;
 
-    // The raw engine: the same 1,000 pages by keyset, every column of every row read.
-    RawDb raw(QDir(folder).filePath(QStringLiteral("DATA/Diary.hdb")), diary.def().owner.toUtf8(), true);
-    const QByteArray cols = diaryColumns();
-    const int ncols = int(diary.def().fields.size());
-    sqlite3_stmt* stFirst = raw.prepare("SELECT " + cols + ", rowid FROM DIARY ORDER BY DATE, DEPOTTIME, rowid LIMIT 20");
-    sqlite3_stmt* stNext = raw.prepare("SELECT " + cols
-                                       + ", rowid FROM DIARY WHERE (DATE, DEPOTTIME, rowid) > (?, ?, ?) ORDER BY DATE, "
-                                         "DEPOTTIME, rowid LIMIT 20");
-    const int dateCol = DIA::Date, timeCol = DIA::DepotTime;
-    quint64 sum = 0;
     timer.start();
-    qint64 lastDate = 0, lastTime = 0, lastRow = 0;
-    auto readPage = [&](sqlite3_stmt* st) {
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            sum += touchRow(st, ncols);
-            lastDate = sqlite3_column_int64(st, dateCol);
-            lastTime = sqlite3_column_int64(st, timeCol);
-            lastRow = sqlite3_column_int64(st, ncols);
-        }
-        sqlite3_reset(st);
-    };
-    readPage(stFirst);
-    for (int i = 1; i <= kPages; ++i) {
-        sqlite3_bind_int64(stNext, 1, lastDate);
-        sqlite3_bind_int64(stNext, 2, lastTime);
-        sqlite3_bind_int64(stNext, 3, lastRow);
-        readPage(stNext);
-    }
+    rawPages();
     const double rawMs = timer.nsecsElapsed() / 1e6;
     sqlite3_finalize(stFirst);
     sqlite3_finalize(stNext);
