@@ -6,30 +6,12 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <atomic>
-#include <cstdio>
 #include <thread>
 
 using namespace hal;
 using namespace hal::data;
 using namespace hal::store;
 using namespace hal::test;
-
-namespace {
-
-void say(const char* line)
-{
-    std::printf("%s\n", line);
-    std::fflush(stdout);
-}
-
-void waitForParent()
-{
-    char buffer[16];
-    while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
-    }
-}
-
-}  // namespace
 
 HAL_TEST_CHILD(itemsOpen)
 {

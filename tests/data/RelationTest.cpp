@@ -4,7 +4,6 @@
 #include "DataFixture.h"
 #include "data/RELATIONMANAGER.h"
 
-#include <cstdio>
 
 using namespace hal;
 using namespace hal::data;
@@ -50,19 +49,6 @@ TableDef toyDef()
     // The link (owner, pet) is not the leading part of this key: children are found by a scan.
     d.keys = {{"TOY:ByNameOwnerPet", {{ToyName, false}, {ToyOwner, false}, {ToyPet, false}}, false, false, true, false}};
     return d;
-}
-
-void say(const char* line)
-{
-    std::printf("%s\n", line);
-    std::fflush(stdout);
-}
-
-void waitForParent()
-{
-    char buffer[16];
-    while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
-    }
 }
 
 }  // namespace

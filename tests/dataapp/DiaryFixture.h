@@ -11,25 +11,10 @@
 #include "errors/ScriptedPresenter.h"
 #include "tables/Tables.h"
 
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace hal::test {
-
-inline void say(const char* line)
-{
-    std::printf("%s\n", line);
-    std::fflush(stdout);
-}
-
-// Waits until the parent closes our standard input (or kills us).
-inline void waitForParent()
-{
-    char buffer[16];
-    while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
-    }
-}
 
 // The diary's managers as a child process (another station) has them.
 struct Station {

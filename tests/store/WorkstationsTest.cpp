@@ -10,24 +10,6 @@ using namespace hal;
 using namespace hal::store;
 using namespace hal::test;
 
-namespace {
-
-void say(const char* line)
-{
-    std::printf("%s\n", line);
-    std::fflush(stdout);
-}
-
-// Waits until the parent closes our standard input (or kills us).
-void waitForParent()
-{
-    char buffer[16];
-    while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
-    }
-}
-
-}  // namespace
-
 HAL_TEST_CHILD(openTable)
 {
     TableDef def = peopleDef();

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <cstdio>
 #include <map>
 
 namespace hal::test {
@@ -23,6 +24,19 @@ std::unique_ptr<QProcess> startChild(const QString& name, const QStringList& arg
     child->start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child"), name} + args);
     child->waitForStarted(10000);
     return child;
+}
+
+void say(const char* line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+void waitForParent()
+{
+    char buffer[16];
+    while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
+    }
 }
 
 bool waitForLine(QProcess& child, const QString& line, int msecs)

@@ -28,6 +28,11 @@ void registerChild(const QString& name, ChildMain main);
 // (so the same temporary settings) and the current folder.
 std::unique_ptr<QProcess> startChild(const QString& name, const QStringList& args = {});
 
+// In a child: tells the parent a line (it waits for it with waitForLine).
+void say(const char* line);
+// In a child: waits until the parent closes our standard input (or kills us).
+void waitForParent();
+
 // Reads lines the child prints until one equals `line` (or the time runs out).
 bool waitForLine(QProcess& child, const QString& line, int msecs = 20000);
 
