@@ -145,6 +145,19 @@ sqlite3_stmt* RawDb::prepare(const QByteArray& sql)
     return st;
 }
 
+void RawDb::attach(const QString& file, const char* schema, const QByteArray& key)
+{
+    sqlite3_stmt* st = prepare("ATTACH DATABASE ?1 AS " + QByteArray(schema) + " KEY ?2");
+    const QByteArray f = QFile::encodeName(file);
+    sqlite3_bind_text(st, 1, f.constData(), int(f.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(st) != SQLITE_DONE) {
+        std::fprintf(stderr, "attach failed: %s\n", sqlite3_errmsg(m_db));
+        std::exit(2);
+    }
+    sqlite3_finalize(st);
+}
+
 void report(const char* what, const char* ours, double oursMs, double rawMs)
 {
     std::printf("%-62s %s %9.1f ms   raw %9.1f ms   ratio %.2f\n", what, ours, oursMs, rawMs,

@@ -34,6 +34,7 @@ QByteArray diaryColumns();
 
 // Sums over every column, copying text as a program would.
 quint64 touchRow(sqlite3_stmt* st, int columns);
+inline quint64 touchRow(sqlite3_stmt* st) { return touchRow(st, sqlite3_column_count(st)); }
 quint64 touchRecord(const store::Record& r);
 
 long residentKb();
@@ -46,6 +47,8 @@ public:
     RawDb(const RawDb&) = delete;
     RawDb& operator=(const RawDb&) = delete;
     sqlite3* db() const { return m_db; }
+    // Attaches another data file under `schema`, keyed with its own owner password.
+    void attach(const QString& file, const char* schema, const QByteArray& key);
     // Prepares or ends the benchmark with the engine's message.
     sqlite3_stmt* prepare(const QByteArray& sql);
 

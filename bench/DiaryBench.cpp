@@ -7,6 +7,7 @@
 //     DAYNOTE, build the day tally, fill the first page of the day list and of the absence
 //     list; against the same statements written by hand (one UPDATE, one SELECT and, for a new
 //     day, one INSERT on DAYNOTE; the tally's two reads; the two first pages).
+#include "BenchSupport.h"
 #include "data/CurrentUser.h"
 #include "data/DiaryData.h"
 #include "diary/BrowseDIARY.h"
@@ -39,8 +40,11 @@ namespace ABS = hal::app::ABS;
 
 namespace {
 
-constexpr int kFirstDate = 80000;
-constexpr int kDays = 3000;
+using hal::bench::kDays;
+using hal::bench::kFirstDate;
+using hal::bench::RawDb;
+using hal::bench::touchRow;
+
 const char* const kTypes[] = {"Removal", "Pack Up", "Box Run"};
 
 void fillJob(Record& r, QRandomGenerator& rng, int id)
@@ -69,57 +73,6 @@ void fillJob(Record& r, QRandomGenerator& rng, int id)
     r.setNum(DIA::CrewNumber, rng.bounded(1, 5));
     r.setText(DIA::CrewNames, QStringLiteral("Tom, Dick, Harry"));
 }
-
-quint64 touchRow(sqlite3_stmt* st)
-{
-    quint64 sum = 0;
-    const int columns = sqlite3_column_count(st);
-    for (int c = 0; c < columns; ++c) {
-        if (sqlite3_column_type(st, c) == SQLITE_TEXT) {
-            const std::string copy(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), size_t(sqlite3_column_bytes(st, c)));
-            sum += copy.size();
-        } else {
-            sum += quint64(sqlite3_column_int64(st, c));
-        }
-    }
-    return sum;
-}
-
-struct Raw {
-    sqlite3* db = nullptr;
-    Raw(const QString& file, const QByteArray& key)
-    {
-        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_key(db, key.constData(), int(key.size()));
-        sqlite3_exec(db, "PRAGMA cipher_page_size = 4096; PRAGMA cache_size = -16384; PRAGMA journal_mode = DELETE; "
-                         "PRAGMA synchronous = FULL",
-                     nullptr, nullptr, nullptr);
-        sqlite3_busy_timeout(db, 10000);
-    }
-    ~Raw() { sqlite3_close_v2(db); }
-    void attach(const QString& file, const char* schema, const QByteArray& key)
-    {
-        const QByteArray sql = "ATTACH DATABASE ?1 AS " + QByteArray(schema) + " KEY ?2";
-        sqlite3_stmt* st = prepare(sql);
-        const QByteArray f = QFile::encodeName(file);
-        sqlite3_bind_text(st, 1, f.constData(), int(f.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(st) != SQLITE_DONE) {
-            std::fprintf(stderr, "attach failed: %s\n", sqlite3_errmsg(db));
-            std::exit(2);
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_stmt* prepare(const QByteArray& sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "raw prepare failed: %s\n%s\n", sqlite3_errmsg(db), sql.constData());
-            std::exit(2);
-        }
-        return st;
-    }
-};
 
 void report(const char* what, double ours, double raw, int rounds)
 {
@@ -259,7 +212,7 @@ int main(int argc, char** argv)
     const int dayPage = window->dayRows().lastItems;
     const int absPage = window->absenceRows().lastItems;
 
-    Raw raw(QDir(folder).filePath(QStringLiteral("DATA/Diary.hdb")), app::diaryTable().owner.toUtf8());
+    RawDb raw(QDir(folder).filePath(QStringLiteral("DATA/Diary.hdb")), app::diaryTable().owner.toUtf8());
     raw.attach(QDir(folder).filePath(QStringLiteral("DATA/DayNote.hdb")), "dn", app::dayNoteTable().owner.toUtf8());
     raw.attach(QDir(folder).filePath(QStringLiteral("DATA/Absence.hdb")), "ab", app::absenceTable().owner.toUtf8());
     sqlite3_stmt* saveNote = raw.prepare("UPDATE dn.DAYNOTE SET NOTE = ?1, FULLYBOOKED = 0 WHERE DATE = ?2");
@@ -274,6 +227,28 @@ int main(int argc, char** argv)
     sqlite3_stmt* absList = raw.prepare("SELECT * FROM ab.ABSENCE WHERE TODATE BETWEEN ?1 AND 2994626 AND FROMDATE <= ?1"
                                         " ORDER BY TODATE, rowid LIMIT ?2");
     quint64 sink = 0;
+    auto readAll = [&](sqlite3_stmt* st) {
+        while (sqlite3_step(st) == SQLITE_ROW)
+            sink += touchRow(st);
+        sqlite3_reset(st);
+    };
+    // What showing a day reads once its note is loaded: the tally and the first page of both lists.
+    auto rawDayReads = [&](int day) {
+        sqlite3_bind_int(tallyJobs, 1, day);
+        readAll(tallyJobs);
+        sqlite3_bind_int(tallyAbsences, 1, day);
+        while (sqlite3_step(tallyAbsences) == SQLITE_ROW) {
+            if (sqlite3_column_int(tallyAbsences, 1) <= day)
+                sink += touchRow(tallyAbsences);
+        }
+        sqlite3_reset(tallyAbsences);
+        sqlite3_bind_int(dayList, 1, day);
+        sqlite3_bind_int(dayList, 2, dayPage);
+        readAll(dayList);
+        sqlite3_bind_int(absList, 1, day);
+        sqlite3_bind_int(absList, 2, absPage);
+        readAll(absList);
+    };
     auto rawChange = [&](int previous, int day, int n) {
         const QByteArray note = QByteArray("note ") + QByteArray::number(n);
         sqlite3_bind_text(saveNote, 1, note.constData(), int(note.size()), SQLITE_TRANSIENT);
@@ -290,26 +265,7 @@ int main(int argc, char** argv)
             sqlite3_step(addNote);
             sqlite3_reset(addNote);
         }
-        sqlite3_bind_int(tallyJobs, 1, day);
-        while (sqlite3_step(tallyJobs) == SQLITE_ROW)
-            sink += touchRow(tallyJobs);
-        sqlite3_reset(tallyJobs);
-        sqlite3_bind_int(tallyAbsences, 1, day);
-        while (sqlite3_step(tallyAbsences) == SQLITE_ROW) {
-            if (sqlite3_column_int(tallyAbsences, 1) <= day)
-                sink += touchRow(tallyAbsences);
-        }
-        sqlite3_reset(tallyAbsences);
-        sqlite3_bind_int(dayList, 1, day);
-        sqlite3_bind_int(dayList, 2, dayPage);
-        while (sqlite3_step(dayList) == SQLITE_ROW)
-            sink += touchRow(dayList);
-        sqlite3_reset(dayList);
-        sqlite3_bind_int(absList, 1, day);
-        sqlite3_bind_int(absList, 2, absPage);
-        while (sqlite3_step(absList) == SQLITE_ROW)
-            sink += touchRow(absList);
-        sqlite3_reset(absList);
+        rawDayReads(day);
     };
 
     for (int pass = 0; pass < 2; ++pass) {
@@ -344,29 +300,8 @@ int main(int argc, char** argv)
         for (int i = 0; i < rounds; ++i) {
             const int day = rawDates[size_t(i)];
             sqlite3_bind_int(loadNote, 1, day);
-            while (sqlite3_step(loadNote) == SQLITE_ROW)
-                sink += touchRow(loadNote);
-            sqlite3_reset(loadNote);
-            sqlite3_bind_int(tallyJobs, 1, day);
-            while (sqlite3_step(tallyJobs) == SQLITE_ROW)
-                sink += touchRow(tallyJobs);
-            sqlite3_reset(tallyJobs);
-            sqlite3_bind_int(tallyAbsences, 1, day);
-            while (sqlite3_step(tallyAbsences) == SQLITE_ROW) {
-                if (sqlite3_column_int(tallyAbsences, 1) <= day)
-                    sink += touchRow(tallyAbsences);
-            }
-            sqlite3_reset(tallyAbsences);
-            sqlite3_bind_int(dayList, 1, day);
-            sqlite3_bind_int(dayList, 2, dayPage);
-            while (sqlite3_step(dayList) == SQLITE_ROW)
-                sink += touchRow(dayList);
-            sqlite3_reset(dayList);
-            sqlite3_bind_int(absList, 1, day);
-            sqlite3_bind_int(absList, 2, absPage);
-            while (sqlite3_step(absList) == SQLITE_ROW)
-                sink += touchRow(absList);
-            sqlite3_reset(absList);
+            readAll(loadNote);
+            rawDayReads(day);
         }
         const double rawMs = timer.nsecsElapsed() / 1e6;
         report("(3) change of day, note unchanged (reads only)", ours, rawMs, rounds);
@@ -375,18 +310,14 @@ int main(int argc, char** argv)
         timer.start();
         for (int i = 0; i < rounds; ++i) {
             sqlite3_bind_int(wholeJobs, 1, rawDates[size_t(i)]);
-            while (sqlite3_step(wholeJobs) == SQLITE_ROW)
-                sink += touchRow(wholeJobs);
-            sqlite3_reset(wholeJobs);
+            readAll(wholeJobs);
         }
         const double wholeMs = timer.nsecsElapsed() / 1e6;
         sqlite3_finalize(wholeJobs);
         timer.start();
         for (int i = 0; i < rounds; ++i) {
             sqlite3_bind_int(tallyJobs, 1, rawDates[size_t(i)]);
-            while (sqlite3_step(tallyJobs) == SQLITE_ROW)
-                sink += touchRow(tallyJobs);
-            sqlite3_reset(tallyJobs);
+            readAll(tallyJobs);
         }
         const double slotsMs = timer.nsecsElapsed() / 1e6;
         std::printf("    raw tally read of one date's job-days: 8 columns %.2f ms, whole rows %.2f ms\n", slotsMs / rounds,

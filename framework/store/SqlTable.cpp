@@ -113,6 +113,7 @@ private:
     QByteArray createSql() const;
     std::vector<QByteArray> indexSql() const;
     int requireOpen(bool write);
+    int requireCurrent(bool write);
     int requireChangeable();
     int duplicateFailure(int rc);
 
@@ -871,12 +872,19 @@ int SqlTable::add()
 
 // The current record may be rewritten or deleted: the table is writable, there is a record,
 // and no other handle holds it.
-int SqlTable::requireChangeable()
+int SqlTable::requireCurrent(bool write)
 {
-    if (requireOpen(true) != Ok)
+    if (requireOpen(write) != Ok)
         return err;
     if (!m_haveCurrent)
         return fail(NoRecord, QStringLiteral("No current record in %1").arg(def.name));
+    return ok();
+}
+
+int SqlTable::requireChangeable()
+{
+    if (requireCurrent(true) != Ok)
+        return err;
     if (!memory() && m_lock.heldByOthers(m_lockName, m_rowid))
         return fail(RecordHeld, QStringLiteral("The record is held by another workstation"));
     return ok();
@@ -967,10 +975,8 @@ int SqlTable::emptyTable()
 
 int SqlTable::hold()
 {
-    if (requireOpen(false) != Ok)
+    if (requireCurrent(false) != Ok)
         return err;
-    if (!m_haveCurrent)
-        return fail(NoRecord, QStringLiteral("No current record in %1").arg(def.name));
     if (memory())
         return ok();
     if (std::find(m_held.begin(), m_held.end(), m_rowid) != m_held.end())
