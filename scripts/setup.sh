@@ -3,7 +3,7 @@
 # all present already; otherwise refreshes the package lists first.
 set -euo pipefail
 packages=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config ccache
   qt6-base-dev qt6-qpa-plugins libqt6test6
   libsqlcipher-dev libzip-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
