@@ -1,9 +1,8 @@
 #pragma once
 // Ownership of libzip archives: an archive that is not closed explicitly is discarded, so an
 // early return never leaves a half-written file behind or a handle open.
-#include <zip.h>
-
 #include <memory>
+#include <zip.h>
 
 namespace hal::backup {
 

@@ -12,8 +12,8 @@
 #include <QMap>
 #include <QStringList>
 #include <gtest/gtest.h>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 // Readable failure output for texts.

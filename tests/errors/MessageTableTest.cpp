@@ -1,5 +1,6 @@
-#include "errors/Level.h"
 #include "errors/MessageTable.h"
+
+#include "errors/Level.h"
 #include "errors/StandardMessages.h"
 
 #include <gtest/gtest.h>

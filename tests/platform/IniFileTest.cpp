@@ -1,12 +1,13 @@
 #include "platform/IniFile.h"
+
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 #include <climits>
 #include <cstdio>
+#include <gtest/gtest.h>
 
 using hal::platform::IniFile;
 

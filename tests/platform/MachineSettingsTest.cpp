@@ -1,7 +1,8 @@
-#include "platform/IniFile.h"
 #include "platform/MachineSettings.h"
+
 #include "ScopedEnv.h"
 #include "TestSupport.h"
+#include "platform/IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>

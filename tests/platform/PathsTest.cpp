@@ -1,4 +1,5 @@
 #include "platform/Paths.h"
+
 #include "ScopedEnv.h"
 #include "TestSupport.h"
 

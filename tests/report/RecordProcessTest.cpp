@@ -1,6 +1,7 @@
 // The timer-driven record process: adaptive batches, hooks, the empty case and cancel.
-#include "ReportFixture.h"
 #include "report/RecordProcess.h"
+
+#include "ReportFixture.h"
 
 #include <QLabel>
 #include <QPushButton>

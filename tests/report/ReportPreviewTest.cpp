@@ -1,20 +1,21 @@
 // "Report Preview": navigation states, the jump, display and pages-to-print windows, zoom texts,
 // printing the selected pages, saving as PDF and the saved placements.
+#include "report/ReportPreview.h"
+
 #include "ReportFixture.h"
 #include "report/PageRenderer.h"
 #include "report/PreviewDialogs.h"
-#include "report/ReportPreview.h"
 #include "ui/WindowPlacement.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 

@@ -1,10 +1,11 @@
 // A record process reading through a data-layer view: range, filter with a bound variable that
 // is read as records are tested, progress along the free key component, and the empty range.
+#include "report/ViewRecordSource.h"
+
 #include "ReportFixture.h"
 #include "data/FILEMANAGER.h"
 #include "data/View.h"
 #include "report/RecordProcess.h"
-#include "report/ViewRecordSource.h"
 
 using namespace hal;
 using namespace hal::report;
