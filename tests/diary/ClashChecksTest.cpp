@@ -1,5 +1,5 @@
 // The day tally, the two clash questions and the row flags on a real data folder.
-#include "../dataapp/DiaryFixture.h"
+#include "../appdata/DiaryFixture.h"
 #include "diary/ClashChecks.h"
 #include "platform/Shell.h"
 #include "store/DayNumbers.h"

@@ -66,3 +66,23 @@ TEST(WindowsFolder, ComesFromTheEnvironmentElseTheConfigFolderAndIsCreated)
 }
 
 }  // namespace
+
+// The test main gives the whole run settings locations of its own, and a program folder's
+// last only as long as the folder, so no test reaches the user's own files.
+TEST(MachineSettings, TestsRunOnPrivateLocationsThatOutliveEachProgramFolder)
+{
+    const QString temp = QDir::tempPath() + QLatin1Char('/');
+    const QString run = MachineSettings::filePath();
+    const QString runWindows = hal::platform::windowsFolder();
+    EXPECT_TRUE(run.startsWith(temp)) << run.toStdString();
+    EXPECT_TRUE(runWindows.startsWith(temp)) << runWindows.toStdString();
+    EXPECT_TRUE(qEnvironmentVariable("XDG_CONFIG_HOME").startsWith(temp));
+    {
+        hal::test::TempProgramFolder folder;
+        EXPECT_EQ(MachineSettings::filePath(), folder.file("machine.ini"));
+        EXPECT_EQ(hal::platform::windowsFolder(), folder.file("windows"));
+    }
+    EXPECT_EQ(MachineSettings::filePath(), run);
+    EXPECT_EQ(qEnvironmentVariable("HALLORANT_WINDOWS_DIR"), runWindows);
+    EXPECT_TRUE(QFileInfo(QFileInfo(run).path()).isDir());
+}

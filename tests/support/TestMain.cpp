@@ -2,8 +2,13 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 
 namespace hal::test {
 std::map<QString, ChildMain>& children();
@@ -13,9 +18,27 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The whole run gets settings locations of its own before any code can read them (table
+    // descriptions read the machine settings when first built, before a test may have made
+    // its program folder), so no test reads or writes the user's real files, whatever the
+    // environment says. A child keeps the locations its parent hands down.
+    const bool child = argc >= 3 && std::strcmp(argv[1], "--child") == 0;
+    QTemporaryDir settingsFolder;
+    std::optional<hal::test::SettingsIn> settings;
+    std::optional<hal::test::ScopedEnv> config;
+    if (!child) {
+        if (!settingsFolder.isValid()) {
+            std::fprintf(stderr, "No temporary folder for the test settings: %s\n",
+                         qPrintable(settingsFolder.errorString()));
+            return 98;
+        }
+        settings.emplace(settingsFolder.path());
+        // Qt's and any other library's own settings stay out of the user's config folder too.
+        config.emplace("XDG_CONFIG_HOME", QDir(settingsFolder.path()).filePath(QStringLiteral("config")).toUtf8());
+    }
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() >= 3 && args[1] == QLatin1String("--child")) {
+    if (child) {
         auto& roles = hal::test::children();
         auto it = roles.find(args[2]);
         if (it == roles.end())

@@ -54,13 +54,16 @@ bool waitForLine(QProcess& child, const QString& line, int msecs)
     return false;
 }
 
-TempProgramFolder::TempProgramFolder()
+SettingsIn::SettingsIn(const QString& folder)
+    : m_machine("HALLORANT_MACHINE_SETTINGS", QDir(folder).filePath(QStringLiteral("machine.ini")).toUtf8()),
+      m_windows("HALLORANT_WINDOWS_DIR", QDir(folder).filePath(QStringLiteral("windows")).toUtf8())
 {
-    m_previousCwd = QDir::currentPath();
+    QDir(folder).mkpath(QStringLiteral("windows"));
+}
+
+TempProgramFolder::TempProgramFolder() : m_settings(m_dir.path()), m_previousCwd(QDir::currentPath())
+{
     QDir(m_dir.path()).mkpath(QStringLiteral("DATA"));
-    QDir(m_dir.path()).mkpath(QStringLiteral("windows"));
-    qputenv("HALLORANT_MACHINE_SETTINGS", m_dir.filePath(QStringLiteral("machine.ini")).toUtf8());
-    qputenv("HALLORANT_WINDOWS_DIR", m_dir.filePath(QStringLiteral("windows")).toUtf8());
     QDir::setCurrent(m_dir.path());
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// Shared by every test executable: a QApplication on the offscreen platform, a private
-// temporary folder with its own settings locations, and child processes of the test binary
-// itself for multi-workstation tests.
+// Shared by every test executable: a QApplication on the offscreen platform, private settings
+// locations for the whole run and for each temporary program folder, and child processes of the
+// test binary itself for multi-workstation tests.
+#include "ScopedEnv.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -36,6 +38,18 @@ void waitForParent();
 // Reads lines the child prints until one equals `line` (or the time runs out).
 bool waitForLine(QProcess& child, const QString& line, int msecs = 20000);
 
+// Points the machine settings file (<folder>/machine.ini) and the "Windows folder"
+// (<folder>/windows) into `folder` for this object's lifetime, then puts back the locations
+// that were in force before, so that they never name a folder that has gone.
+class SettingsIn {
+public:
+    explicit SettingsIn(const QString& folder);
+
+private:
+    ScopedEnv m_machine;
+    ScopedEnv m_windows;
+};
+
 // A temporary program folder: the current folder for the test's lifetime, with "DATA" inside
 // and the machine settings file and "Windows folder" pointed inside it.
 class TempProgramFolder {
@@ -48,6 +62,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    SettingsIn m_settings;
     QString m_previousCwd;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // The diary's managers on a fresh data folder with the security library set up as the program
 // does it, answered by the scripted presenter; helpers to script the login.
-#include "../dataapp/DiaryFixture.h"
+#include "../appdata/DiaryFixture.h"
 #include "platform/MachineSettings.h"
 #include "platform/Shell.h"
 #include "qelvix.h"
