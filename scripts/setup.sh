@@ -8,6 +8,9 @@ packages=(
   libsqlcipher-dev libzip-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb unzip libarchive-tools sqlcipher poppler-utils
+  # The headless run: a screen served on 127.0.0.1 to VNC viewers and browsers; ss and xwininfo
+  # for its test.
+  tigervnc-standalone-server tigervnc-tools xauth websockify novnc iproute2 x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do
