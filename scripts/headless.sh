@@ -53,6 +53,12 @@ wait_for() {
 
 vnc_port="${HALLORANT_VNC_PORT:-$(free_port 5900)}"
 web_port="${HALLORANT_WEB_PORT:-$(free_port 6080)}"
+for port in "$vnc_port" "$web_port"; do
+  if listening "$port"; then
+    echo "Port $port is taken already: choose another with HALLORANT_VNC_PORT or HALLORANT_WEB_PORT" >&2
+    exit 1
+  fi
+done
 password="$(head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 8)"
 printf '%s\n' "$password" | vncpasswd -f >"$work/passwd"
 chmod 600 "$work/passwd"
@@ -78,7 +84,7 @@ for n in $(seq 20 99); do
   kill "$xvnc_pid" 2>/dev/null || true
   wait "$xvnc_pid" 2>/dev/null || true
   xvnc_pid=""
-  grep -q "already active\|Cannot establish any listening sockets" "$work/Xvnc.log" || break
+  grep -q "already active" "$work/Xvnc.log" || break
 done
 if [ -z "$display" ]; then
   echo "The VNC server did not start:" >&2

@@ -16,11 +16,19 @@ fail() {
   exit 1
 }
 
+# A process's state letter and parent from /proc/<pid>/stat (the name may hold spaces).
+stat_of() {
+  local stat
+  stat="$(cat "/proc/$1/stat" 2>/dev/null)" || return 1
+  echo "${stat##*) }" | cut -d' ' -f1-2
+}
+
 # Every process below `pid`, however deep.
 descendants() {
-  local table
-  table="$(ps -e -o pid= -o ppid=)"
-  local queue=("$1") pid child
+  local table pid child
+  # "pid (name) state ppid ...": the last ") " ends the name.
+  table="$(cat /proc/[0-9]*/stat 2>/dev/null | sed -n 's/^\([0-9]*\) .*) [A-Za-z] \([0-9]*\) .*/\1 \2/p' || true)"
+  local queue=("$1")
   while [ ${#queue[@]} -gt 0 ]; do
     pid=${queue[0]}
     queue=("${queue[@]:1}")
@@ -34,19 +42,21 @@ descendants() {
 # Running, and not merely a zombie waiting to be reaped.
 alive() {
   local state
-  state="$(ps -o stat= -p "$1" 2>/dev/null)" || return 1
+  state="$(stat_of "$1")" || return 1
   [[ "$state" != Z* ]]
 }
 
+started_pids=""  # what the start had running when it was stopped
 cleanup() {
+  local pids="$started_pids"
   if [ -n "$start_pid" ] && alive "$start_pid"; then
-    local left
-    left="$(descendants "$start_pid")"
+    pids+=" $(descendants "$start_pid") $start_pid"
     kill "$start_pid" 2>/dev/null || true
     sleep 1
-    # shellcheck disable=SC2086
-    kill -KILL $left "$start_pid" 2>/dev/null || true
   fi
+  # Whatever is left after a failed check is ended without asking.
+  # shellcheck disable=SC2086
+  [ -z "${pids// /}" ] || kill -KILL $pids 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -136,16 +146,17 @@ exec 3<&-
 [[ "$status" == "HTTP/1."?" 200"* ]] || fail "the browser page is not served (got '$status')"
 
 # Stopping the start ends the program and both servers, and frees the ports.
-left="$(descendants "$start_pid")"
+started_pids="$(descendants "$start_pid" | tr '\n' ' ')"
 kill "$start_pid"
 for _ in $(seq 150); do
   still=""
-  for pid in $left $start_pid; do alive "$pid" && still+=" $pid"; done
+  for pid in $started_pids $start_pid; do alive "$pid" && still+=" $pid"; done
   [ -z "$still" ] && break
   sleep 0.1
 done
 [ -z "$still" ] || fail "still running 15 seconds after the stop:$still"
 start_pid=""
+started_pids=""
 for port in "$vnc_port" "$web_port"; do
   [ -z "$(ss -Hltn "sport = :$port")" ] || fail "port $port is still open after the stop"
 done
