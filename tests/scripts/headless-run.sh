@@ -145,6 +145,19 @@ status="$(timeout 5 head -n 1 <&3 | tr -d '\r' || true)"
 exec 3<&-
 [[ "$status" == "HTTP/1."?" 200"* ]] || fail "the browser page is not served (got '$status')"
 
+# The page's WebSocket leads to the VNC server: the handshake is accepted and the first frame
+# carries the server's greeting.
+exec 3<>"/dev/tcp/127.0.0.1/$web_port"
+printf '%s\r\n' "GET /websockify HTTP/1.1" "Host: 127.0.0.1:$web_port" "Upgrade: websocket" \
+  "Connection: Upgrade" "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==" "Sec-WebSocket-Version: 13" \
+  "Sec-WebSocket-Protocol: binary" "" >&3
+IFS= read -r -t 5 status <&3 || true
+while IFS= read -r -t 5 line <&3 && [ -n "${line%$'\r'}" ]; do :; done
+greeting="$(timeout 5 head -c 14 <&3 | tail -c 12 | head -c 4 || true)"
+exec 3<&-
+[[ "$status" == "HTTP/1.1 101"* ]] || fail "the page's WebSocket was refused (got '${status%$'\r'}')"
+[ "$greeting" = "RFB " ] || fail "the page's WebSocket does not reach the VNC server (got '$(tr -dc '[:print:]' <<<"$greeting")')"
+
 # Stopping the start ends the program and both servers, and frees the ports.
 started_pids="$(descendants "$start_pid" | tr '\n' ' ')"
 kill "$start_pid"
