@@ -123,8 +123,8 @@ loopback() {
     *) return 1 ;;
   esac
 }
-while read -r _ _ _ _ local _; do
-  loopback "$local" || fail "listens on a non-loopback address: $local"
+while read -r _ _ _ _ addr _; do
+  loopback "$addr" || fail "listens on a non-loopback address: $addr"
 done <"$ours"
 # The two servers are really there, so the check above had something to look at.
 awk '{ print $5 }' "$ours" | grep -qx "127.0.0.1:$vnc_port" || fail "no VNC server on 127.0.0.1:$vnc_port"
