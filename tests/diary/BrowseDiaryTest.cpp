@@ -1,6 +1,6 @@
 // The main diary window, headless: the day, its note and colours, the type tabs, the clash
 // and storage rules, row colours, rights, column layouts and closing.
-#include "../startup/SessionFixture.h"
+#include "SessionFixture.h"
 #include "diary/BrowseDIARY.h"
 #include "store/DayNumbers.h"
 #include "ui/AccessCheck.h"

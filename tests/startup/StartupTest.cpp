@@ -1,6 +1,6 @@
 // The main window's opening and closing without the window: login, workstation identity,
 // OPTIONS, data version, login and logout records, closing questions.
-#include "SessionFixture.h"
+#include "../diary/SessionFixture.h"
 #include "startup/DiarySession.h"
 #include "store/DayNumbers.h"
 
