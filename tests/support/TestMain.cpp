@@ -23,18 +23,19 @@ int main(int argc, char** argv)
     // its program folder), so no test reads or writes the user's real files, whatever the
     // environment says. A child keeps the locations its parent hands down.
     const bool child = argc >= 3 && std::strcmp(argv[1], "--child") == 0;
-    QTemporaryDir settingsFolder;
+    std::optional<QTemporaryDir> settingsFolder;
     std::optional<hal::test::SettingsIn> settings;
     std::optional<hal::test::ScopedEnv> config;
     if (!child) {
-        if (!settingsFolder.isValid()) {
+        settingsFolder.emplace();
+        if (!settingsFolder->isValid()) {
             std::fprintf(stderr, "No temporary folder for the test settings: %s\n",
-                         qPrintable(settingsFolder.errorString()));
+                         qPrintable(settingsFolder->errorString()));
             return 98;
         }
-        settings.emplace(settingsFolder.path());
+        settings.emplace(settingsFolder->path());
         // Qt's and any other library's own settings stay out of the user's config folder too.
-        config.emplace("XDG_CONFIG_HOME", QDir(settingsFolder.path()).filePath(QStringLiteral("config")).toUtf8());
+        config.emplace("XDG_CONFIG_HOME", QDir(settingsFolder->path()).filePath(QStringLiteral("config")).toUtf8());
     }
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
