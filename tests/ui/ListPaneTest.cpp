@@ -28,11 +28,6 @@ protected:
         UiTest::SetUp();
         addNumbered(30);
     }
-    void TearDown() override
-    {
-        setAccessCheck(nullptr);
-        UiTest::TearDown();
-    }
     // A pane of eight rows by name (or by date), filled from the top.
     void setUp(ListPane& pane, int key = CusByName)
     {
@@ -193,18 +188,10 @@ TEST_P(ListPaneTest, CaptionsElideAtTheEndAndDesignedWidthsAreWidenedToFitTheirC
     EXPECT_EQ(h->sectionSize(1), 300);  // wide enough already: as designed
 }
 
-class FakeAccess : public AccessCheck {
-public:
-    quint32 mask = RightAccess;
-    QStringList editors;
-    quint32 allowed(const QString&) override { return mask; }
-    void showRestricted() override {}
-    void setAccess(const QString& item, const QString& list) override { editors << item + QLatin1Char('=') + list; }
-};
-
 TEST_P(ListPaneTest, SecuredPaneAsksItsRightsAgainWhenItsWindowIsActivated)
 {
     auto access = std::make_shared<FakeAccess>();
+    access->mask = RightAccess;
     setAccessCheck(access);
     QWidget host;
     auto* pane = new ListPane(makeListSource(), &host);
