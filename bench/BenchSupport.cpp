@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 
+#include "data/TestJobs.h"
 #include "tables/DiaryTable.h"
 
 #include <QElapsedTimer>
@@ -15,37 +16,22 @@ namespace DIA = hal::app::DIA;
 
 void fillJob(store::Record& r, QRandomGenerator& rng, int id)
 {
-    static const char* const towns[] = {"Leeds", "York", "Harrogate", "Wakefield", "Bradford", "Hull", "Selby", "Ripon"};
+    static const app::TestJobPlan plan = [] {
+        app::TestJobPlan p;
+        p.firstDate = kFirstDate;
+        p.days = kDays;
+        p.types.clear();
+        for (const char* type : kTypes)
+            p.types << QString::fromLatin1(type);
+        for (int n = 10; n < 40; ++n)
+            p.trucks << QStringLiteral("YX%1 ABC").arg(n);
+        for (int n = 0; n < 30; ++n)
+            p.drivers << QStringLiteral("Driver %1").arg(n);
+        p.stampCreated = true;
+        return p;
+    }();
     r.clear();
-    r.setNum(DIA::DiaryID, id);
-    r.setText(DIA::BlockID, QStringLiteral("{%1-0000-4000-8000-%2}").arg(id, 8, 16, QLatin1Char('0')).arg(id, 12, 10, QLatin1Char('0')));
-    r.setText(DIA::Type, QString::fromLatin1(kTypes[rng.bounded(5)]));
-    r.setNum(DIA::Date, kFirstDate + rng.bounded(kDays));
-    const QString surname = QString::fromLatin1(kSurnames[rng.bounded(16)]);
-    r.setText(DIA::CustomerName, QStringLiteral("%1, %2 %3").arg(surname).arg(QChar('A' + rng.bounded(26))).arg(rng.bounded(1000)));
-    r.setText(DIA::CustomerHomeNo, QStringLiteral("01%1 %2").arg(rng.bounded(1000, 9999)).arg(rng.bounded(100000, 999999)));
-    r.setText(DIA::CustomerEmail, surname.toLower() + QStringLiteral("@example.org"));
-    const QString town = QString::fromLatin1(towns[rng.bounded(8)]);
-    r.setText(DIA::LoadingAddress, QStringLiteral("%1 Station Road\r\n%2\r\nYO%3 %4AB").arg(rng.bounded(200)).arg(town).arg(rng.bounded(30)).arg(rng.bounded(9)));
-    r.setText(DIA::UnloadingAddress, QStringLiteral("%1 Church Lane\r\n%2").arg(rng.bounded(200)).arg(QString::fromLatin1(towns[rng.bounded(8)])));
-    r.setNum(DIA::Volume, rng.bounded(100, 2000));
-    r.setText(DIA::Reference, QStringLiteral("Q%1").arg(id));
-    r.setText(DIA::Status, rng.bounded(3) ? QStringLiteral("Confirmed") : QStringLiteral("Provisional - call back"));
-    if (rng.bounded(4) == 0)
-        r.setText(DIA::SpecialInstruction, QStringLiteral("Piano on first floor; parking permit needed. Customer to leave keys with neighbour at %1.").arg(rng.bounded(100)));
-    for (int n = 1; n <= 20; ++n)
-        r.setNum(DIA::checkbox(n), rng.bounded(2));
-    r.setNum(DIA::DepotTime, 2700001 + 90000 * rng.bounded(8));
-    r.setNum(DIA::SiteTime, 3240001 + 90000 * rng.bounded(8));
-    r.setText(DIA::TruckRegNo1, QStringLiteral("YX%1 ABC").arg(rng.bounded(10, 40)));
-    r.setText(DIA::Driver1, QStringLiteral("Driver %1").arg(rng.bounded(30)));
-    if (rng.bounded(3) == 0)
-        r.setText(DIA::Driver2, QStringLiteral("Driver %1").arg(rng.bounded(30)));
-    r.setNum(DIA::CrewNumber, rng.bounded(1, 5));
-    r.setText(DIA::CrewNames, QStringLiteral("Tom, Dick, Harry"));
-    r.setNum(DIA::DateCreated, kFirstDate + rng.bounded(kDays));
-    r.setNum(DIA::TimeCreated, rng.bounded(1, 8640000));
-    r.setText(DIA::UserCreated, QStringLiteral("office"));
+    app::fillTestJob(r, rng, plan, id);
 }
 
 store::TableDef benchDiaryDef()

@@ -10,6 +10,7 @@
 #include "BenchSupport.h"
 #include "data/CurrentUser.h"
 #include "data/DiaryData.h"
+#include "data/TestJobs.h"
 #include "diary/BrowseDIARY.h"
 #include "errors/ScriptedPresenter.h"
 #include "qelvix.h"
@@ -45,33 +46,19 @@ using hal::bench::kFirstDate;
 using hal::bench::RawDb;
 using hal::bench::touchRow;
 
-const char* const kTypes[] = {"Removal", "Pack Up", "Box Run"};
-
-void fillJob(Record& r, QRandomGenerator& rng, int id)
+// The day list's three types, a tenth of the jobs in storage, 50 trucks and 60 drivers.
+app::TestJobPlan benchPlan()
 {
-    r.clear();
-    r.setNum(DIA::DiaryID, id);
-    r.setText(DIA::BlockID, QStringLiteral("{%1-0000-4000-8000-000000000000}").arg(id, 8, 16, QLatin1Char('0')));
-    r.setText(DIA::Type, QString::fromLatin1(kTypes[rng.bounded(3)]));
-    r.setNum(DIA::Date, kFirstDate + rng.bounded(kDays));
-    r.setText(DIA::CustomerName, QStringLiteral("Customer %1").arg(rng.bounded(100000)));
-    r.setText(DIA::CustomerHomeNo, QStringLiteral("01904 %1").arg(rng.bounded(100000, 999999)));
-    r.setText(DIA::LoadingAddress, QStringLiteral("%1 Station Road\r\nYork\r\nYO%2 4AB").arg(rng.bounded(200)).arg(rng.bounded(30)));
-    r.setText(DIA::UnloadingAddress, QStringLiteral("%1 Church Lane\r\nLeeds").arg(rng.bounded(200)));
-    r.setNum(DIA::Volume, rng.bounded(100, 2000));
-    r.setNum(DIA::Storage, rng.bounded(10) == 0 ? 1 : 0);
-    r.setText(DIA::Status, QStringLiteral("Confirmed"));
-    r.setText(DIA::SpecialInstruction, QStringLiteral("Ring first\r\nPiano on 2nd floor"));
-    for (int n = 1; n <= 20; ++n)
-        r.setNum(DIA::checkbox(n), rng.bounded(2));
-    r.setNum(DIA::DepotTime, 2700001 + 90000 * rng.bounded(8));
-    r.setNum(DIA::SiteTime, 3240001 + 90000 * rng.bounded(8));
-    r.setText(DIA::TruckRegNo1, QStringLiteral("YX%1 ABC").arg(rng.bounded(10, 60)));
-    r.setText(DIA::Driver1, QStringLiteral("Driver %1").arg(rng.bounded(60)));
-    if (rng.bounded(3) == 0)
-        r.setText(DIA::Driver2, QStringLiteral("Driver %1").arg(rng.bounded(60)));
-    r.setNum(DIA::CrewNumber, rng.bounded(1, 5));
-    r.setText(DIA::CrewNames, QStringLiteral("Tom, Dick, Harry"));
+    app::TestJobPlan plan;
+    plan.firstDate = kFirstDate;
+    plan.days = kDays;
+    plan.types = {QStringLiteral("Removal"), QStringLiteral("Pack Up"), QStringLiteral("Box Run")};
+    for (int n = 10; n < 60; ++n)
+        plan.trucks << QStringLiteral("YX%1 ABC").arg(n);
+    for (int n = 0; n < 60; ++n)
+        plan.drivers << QStringLiteral("Driver %1").arg(n);
+    plan.storageOneIn = 10;
+    return plan;
 }
 
 void report(const char* what, double ours, double raw, int rounds)
@@ -120,10 +107,12 @@ int main(int argc, char** argv)
                 return 1;
             }
             QRandomGenerator rng(11);
+            const app::TestJobPlan plan = benchPlan();
             timer.start();
             t.stream();
             for (int id = 1; id <= total; ++id) {
-                fillJob(t.rec(), rng, id);
+                t.rec().clear();
+                app::fillTestJob(t.rec(), rng, plan, id);
                 if (t.add() != Ok) {
                     std::fprintf(stderr, "add failed: %s\n", qPrintable(t.errorText()));
                     return 1;

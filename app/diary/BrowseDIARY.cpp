@@ -1,7 +1,8 @@
 #include "diary/BrowseDIARY.h"
 
 #include "data/DiaryData.h"
-#include "data/RELATIONMANAGER.h"
+#include "data/JobDays.h"
+#include "data/TestJobs.h"
 #include "errors/Presenter.h"
 #include "platform/MachineSettings.h"
 #include "platform/Paths.h"
@@ -13,7 +14,8 @@
 #include "tables/Tables.h"
 #include "ui/AccessCheck.h"
 #include "ui/DateCalendar.h"
-#include "ui/ListWindow.h"
+#include "ui/ListDelegates.h"
+#include "ui/ListPane.h"
 #include "ui/ViewListSource.h"
 #include "ui/WindowPlacement.h"
 
@@ -27,21 +29,15 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPageSetupDialog>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QScrollBar>
-#include <map>
-#include <QWheelEvent>
 #include <QStyleOptionTab>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
 #include <QTabBar>
 #include <QTableView>
@@ -49,64 +45,22 @@
 
 namespace hal::app {
 
-using ui::CellColours;
 using ui::ListRow;
 using ui::Request;
 using ui::Response;
 
 namespace {
-constexpr int kWhite = 0xFFFFFF;
-constexpr int kRed = 0x0000FF;
-constexpr int kOrange = 0x0080FF;
-constexpr int kSilver = 0xC0C0C0;
-constexpr int kGrey = 0x808080;
 constexpr int kLastDay = 2994626;  // 31 December 9999
-constexpr int kSelectedForegroundRole = Qt::UserRole + 1;
-constexpr int kSelectedBackgroundRole = Qt::UserRole + 2;
 
 const QString kDayFilter = QStringLiteral("(DIA:Type = GLO:Type OR GLO:Type = 'All' OR GLO:Type = 'Clash')");
 const QString kRightsItem = QStringLiteral("Diary Window");
 const QString kRightsList = QStringLiteral("Access|Change|View|Backup|Security");
 
-QColor toColor(int value) { return QColor(value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff); }
-
 QString styleFor(int colour)
 {
     if (colour < 0)
         return {};
-    return QStringLiteral("background-color: %1; padding: 4px;").arg(toColor(colour).name());
-}
-
-// The first `count` lines of a multi-line text, each cut to `width` characters.
-QString firstLines(const QString& text, int count, int width)
-{
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    if (text.isEmpty())
-        return {};
-    QStringList lines = text.split(lineBreak);
-    if (lines.size() > count)
-        lines = lines.mid(0, count);
-    for (QString& l : lines)
-        l = l.left(width);
-    return lines.join('\n');
-}
-
-QString weekdayName(int day)
-{
-    static const char* const names[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-    return QString::fromLatin1(names[store::weekdayOfDay(day)]);
-}
-
-// The date as "13 Dec 2026".
-QString longDate(int day)
-{
-    return QLocale::c().toString(store::dateOfDay(day), QStringLiteral("d MMM yyyy"));
-}
-
-QString timeText(qint64 time)
-{
-    const QTime t = store::timeOfNumber(int(time));
-    return t.isValid() ? t.toString(QStringLiteral("HH:mm")) : QString();
+    return QStringLiteral("background-color: %1; padding: 4px;").arg(ui::colourFromBgr(colour).name());
 }
 
 int askQuestion(const QString& title, const QString& text, int buttons, int defaultButton)
@@ -129,94 +83,6 @@ void inform(const QString& title, const QString& text)
     presenter().message(m);
 }
 }  // namespace
-
-// The page of a list with the system's colours: every second screen row shaded where the row
-// keeps the normal background, and the selected colours of each cell.
-class DayListModel : public ui::ListModel {
-public:
-    DayListModel(ui::PagedList& list, bool shade, QObject* parent)
-        : ui::ListModel(list, parent), m_list(list), m_shade(shade)
-    {
-    }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= int(m_list.rows().size()))
-            return {};
-        const ListRow& row = m_list.rows()[size_t(index.row())];
-        const CellColours c = index.column() < int(row.colours.size()) ? row.colours[size_t(index.column())] : CellColours{};
-        switch (role) {
-        case Qt::BackgroundRole:
-            if (c.background >= 0)
-                return toColor(c.background);
-            return m_shade && index.row() % 2 == 1 ? QVariant(toColor(ui::kAlternateRowColour)) : QVariant();
-        case Qt::ForegroundRole: return c.foreground >= 0 ? QVariant(toColor(c.foreground)) : QVariant();
-        case kSelectedForegroundRole: return c.selectedForeground >= 0 ? QVariant(toColor(c.selectedForeground)) : QVariant();
-        case kSelectedBackgroundRole: return c.selectedBackground >= 0 ? QVariant(toColor(c.selectedBackground)) : QVariant();
-        default: return ui::ListModel::data(index, role);
-        }
-    }
-
-private:
-    ui::PagedList& m_list;
-    bool m_shade;
-};
-
-// Paints a selected cell in the cell's own selected colours where it has them.
-class SelectedColourDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (!(option->state & QStyle::State_Selected))
-            return;
-        const QVariant fg = index.data(kSelectedForegroundRole);
-        const QVariant bg = index.data(kSelectedBackgroundRole);
-        if (fg.isValid())
-            option->palette.setColor(QPalette::HighlightedText, fg.value<QColor>());
-        if (bg.isValid())
-            option->palette.setColor(QPalette::Highlight, bg.value<QColor>());
-    }
-};
-
-// The tick-box column: four rows of five cells, each with the caption and colours of its
-// hidden column.
-class TickGridDelegate : public SelectedColourDelegate {
-public:
-    using SelectedColourDelegate::SelectedColourDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        if (index.column() != BrowseDIARY::ColTickBoxes) {
-            SelectedColourDelegate::paint(painter, option, index);
-            return;
-        }
-        QStyleOptionViewItem base = option;
-        initStyleOption(&base, index);
-        base.text.clear();
-        QStyle* style = base.widget ? base.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &base, painter, base.widget);
-        const bool selected = option.state & QStyle::State_Selected;
-        const QRect area = option.rect;
-        painter->save();
-        for (int i = 0; i < 20; ++i) {
-            const int r = i / 5, c = i % 5;
-            const QRect cell(area.left() + c * area.width() / 5, area.top() + r * area.height() / 4,
-                             area.width() / 5, area.height() / 4);
-            const QModelIndex box = index.siblingAtColumn(BrowseDIARY::FirstTickBox + i);
-            const QVariant bg = box.data(selected ? kSelectedBackgroundRole : int(Qt::BackgroundRole));
-            const QVariant fg = box.data(selected ? kSelectedForegroundRole : int(Qt::ForegroundRole));
-            // A cell without colours of its own keeps the row's background (shading or highlight).
-            if (bg.isValid() && (selected || box.data(Qt::BackgroundRole) != index.data(Qt::BackgroundRole)))
-                painter->fillRect(cell, bg.value<QColor>());
-            painter->setPen(fg.isValid() ? fg.value<QColor>()
-                                         : option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-            painter->drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                              option.fontMetrics.elidedText(box.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                            cell.width() - 4));
-        }
-        painter->restore();
-    }
-};
 
 // Type tabs that can carry a colour each.
 class ColouredTabBar : public QTabBar {
@@ -241,24 +107,18 @@ protected:
             p.drawControl(QStyle::CE_TabBarTabShape, opt);
             const int colour = tabColour(i);
             if (colour >= 0)
-                p.fillRect(tabRect(i).adjusted(3, 3, -3, -1), toColor(colour));
+                p.fillRect(tabRect(i).adjusted(3, 3, -3, -1), ui::colourFromBgr(colour));
             p.drawControl(QStyle::CE_TabBarTabLabel, opt);
         }
     }
 };
 
-const std::array<int, 20>& BrowseDIARY::tickBoxOrder()
-{
-    static const std::array<int, 20> order = {1, 12, 10, 9, 2, 4, 5, 6, 13, 3, 7, 8, 11, 14, 15, 17, 18, 19, 16, 20};
-    return order;
-}
-
 BrowseDIARY::BrowseDIARY(DiaryData& data, QWidget* parent)
-    : QMainWindow(parent), m_data(data), m_session(std::make_unique<DiarySession>(data)), m_clash(data)
+    : QMainWindow(parent), m_data(data), m_session(std::make_unique<DiarySession>(data)), m_clash(data), m_notes(data)
 {
     setObjectName(QStringLiteral("BrowseDIARY"));
     endProgram = [this] {
-        m_ended = true;
+        m_stage = Stage::Ended;
         hide();
         QCoreApplication::exit(0);
     };
@@ -267,15 +127,15 @@ BrowseDIARY::BrowseDIARY(DiaryData& data, QWidget* parent)
 BrowseDIARY::~BrowseDIARY()
 {
     // A window dropped without being closed still logs out and records it, without questions.
-    if (!m_shutDown && m_built && !m_ended) {
-        m_shutDown = true;
+    if (m_stage == Stage::Open) {
+        m_stage = Stage::Closed;
         m_daySource->view().close();
         m_absSource->view().close();
         m_session->closeSession([this] { saveDayNote(); });
     }
     // The lists read through the window's tables: drop them before the session closes those.
-    m_dayList.reset();
-    m_absList.reset();
+    delete m_dayPane;
+    delete m_absPane;
     m_daySource.reset();
     m_absSource.reset();
 }
@@ -284,16 +144,15 @@ bool BrowseDIARY::openWindow()
 {
     if (m_session->open() != DiarySession::Opened::Ready) {
         m_session->closeSession({});
-        m_shutDown = true;
         return false;
     }
     setWindowTitle(globals().productName);
     buildWindow();
     buildMenus();
-    m_built = true;
+    m_stage = Stage::Open;
 
     // Column layouts: blank values take the layout as designed; the user's is shown.
-    m_designedLayout = columnLayout();
+    m_designedLayout = m_dayPane->columnLayout();
     QString orig = platform::MachineSettings::read(QString::fromLatin1(kOrigBrowseFormat));
     m_userLayout = platform::MachineSettings::read(QString::fromLatin1(kUserBrowseFormat));
     if (orig.trimmed().isEmpty())
@@ -301,7 +160,7 @@ bool BrowseDIARY::openWindow()
     if (m_userLayout.trimmed().isEmpty())
         m_userLayout = m_designedLayout;
     m_designedLayout = orig;
-    applyColumnLayout(m_userLayout);
+    m_dayPane->applyColumnLayout(m_userLayout);
     m_userLayoutShown = true;
 
     platform::IniFile ini = ui::programSettings();
@@ -369,66 +228,8 @@ void BrowseDIARY::buildWindow()
         m_tabs->addTab(QString::fromLatin1(caption));
     layout->addWidget(m_tabs);
 
-    // The day list.
-    m_daySource = std::make_unique<ui::ViewListSource>(m_data.access(diaryTable()));
-    m_daySource->bindRange(DIA::ByDateTypeCusName, {data::RangeValue::variable(QStringLiteral("GLO:Date"))});
-    data::ExpressionVariables& locals = m_daySource->variables();
-    static const char* const flagNames[] = {"LOC:DriverClash1", "LOC:TruckClash1", "LOC:DriverClash2",
-                                            "LOC:TruckClash2",  "LOC:DriverClash3", "LOC:TruckClash3"};
-    for (size_t i = 0; i < 6; ++i)
-        locals.bind(QString::fromLatin1(flagNames[i]), &m_marks.flags[i]);
-    m_dayList = std::make_unique<ui::PagedList>(*m_daySource);
-    m_dayList->validateRecord = [this] { return validateDayRow(); };
-    m_dayList->formatRow = [this](ListRow& row, int) { formatDayRow(row); };
-    m_dayView = new QTableView(central);
-    m_dayView->setObjectName(QStringLiteral("DayList"));
-    m_dayModel = new DayListModel(*m_dayList, true, this);
-    QStringList headers = {QStringLiteral("Type"), QStringLiteral("Customer Name"), QStringLiteral("Home/Work/Email"),
-                           QStringLiteral("Loading Address"), QStringLiteral("Unloading Address"), QStringLiteral("Vol"),
-                           QStringLiteral("S"), QStringLiteral("Reference"), QStringLiteral("Special Instruction"),
-                           QStringLiteral("Tick Boxes")};
-    for (int n : tickBoxOrder())
-        headers << QStringLiteral("%1").arg(n);
-    headers << QStringLiteral("Depot/Site") << QStringLiteral("Truck 1") << QStringLiteral("Truck 2")
-            << QStringLiteral("Truck 3") << QStringLiteral("Driver 1") << QStringLiteral("Driver 2")
-            << QStringLiteral("Driver 3") << QStringLiteral("Drv") << QStringLiteral("Crw") << QStringLiteral("Crew");
-    m_dayModel->setHeaders(headers);
-    m_dayView->setModel(m_dayModel);
-    m_dayView->setItemDelegate(new TickGridDelegate(m_dayView));
-    m_dayView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_dayView->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_dayView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_dayView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_dayView->verticalHeader()->hide();
-    m_dayView->setWordWrap(false);
-    m_dayView->installEventFilter(this);
-    m_dayView->horizontalHeader()->setSectionsMovable(true);
-    const int widths[] = {64, 110, 100, 110, 110, 42, 20, 60, 120};
-    for (int c = 0; c < ColTickBoxes; ++c)
-        m_dayView->setColumnWidth(c, widths[c]);
-    m_dayView->setColumnWidth(ColTickBoxes, 5 * 34);
-    for (int c = FirstTickBox; c < ColDepotSite; ++c)
-        m_dayView->setColumnHidden(c, true);
-    for (int c = ColDepotSite; c < ColumnCount; ++c)
-        m_dayView->setColumnWidth(c, c == ColDriversInformed || c == ColCrewInformed ? 30 : 70);
-    // The list holds one page only: its scroll bar moves the page, as the keys do.
-    auto* dayRow = new QHBoxLayout;
-    dayRow->addWidget(m_dayView);
-    m_dayScroll = new QScrollBar(Qt::Vertical, central);
-    m_dayScroll->setObjectName(QStringLiteral("DayScroll"));
-    m_dayScroll->setRange(0, 2);
-    m_dayScroll->setValue(1);
-    dayRow->addWidget(m_dayScroll);
-    layout->addLayout(dayRow, 3);
-    connect(m_dayScroll, &QScrollBar::actionTriggered, this, [this](int action) {
-        static const std::map<int, int> keys = {
-            {QAbstractSlider::SliderSingleStepAdd, Qt::Key_Down}, {QAbstractSlider::SliderSingleStepSub, Qt::Key_Up},
-            {QAbstractSlider::SliderPageStepAdd, Qt::Key_PageDown}, {QAbstractSlider::SliderPageStepSub, Qt::Key_PageUp},
-            {QAbstractSlider::SliderToMinimum, Qt::Key_Home},      {QAbstractSlider::SliderToMaximum, Qt::Key_End}};
-        if (const auto it = keys.find(action); it != keys.end())
-            pageKey(*m_dayList, it->second);
-        m_dayScroll->setSliderPosition(1);
-    });
+    buildDayList(central);
+    layout->addWidget(m_dayPane, 3);
 
     m_buttonRow = new QWidget(central);
     auto* buttons = new QHBoxLayout(m_buttonRow);
@@ -454,24 +255,8 @@ void BrowseDIARY::buildWindow()
     auto* bottom = new QHBoxLayout;
     auto* absences = new QVBoxLayout;
     absences->addWidget(new QLabel(QStringLiteral("Absences:"), central));
-    m_absSource = std::make_unique<ui::ViewListSource>(m_data.access(absenceTable()));
-    m_absList = std::make_unique<ui::PagedList>(*m_absSource);
-    m_absList->formatRow = [this](ListRow& row, int) { formatAbsenceRow(row); };
-    m_absView = new QTableView(central);
-    m_absView->setObjectName(QStringLiteral("AbsenceList"));
-    m_absModel = new DayListModel(*m_absList, false, this);
-    m_absModel->setHeaders({QStringLiteral("Driver / From"), QStringLiteral("Reason / To")});
-    m_absView->setModel(m_absModel);
-    m_absView->setItemDelegate(new SelectedColourDelegate(m_absView));
-    m_absView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_absView->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_absView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_absView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_absView->verticalHeader()->hide();
-    m_absView->installEventFilter(this);
-    m_absView->setColumnWidth(0, 150);
-    m_absView->setColumnWidth(1, 120);
-    absences->addWidget(m_absView);
+    buildAbsenceList(central);
+    absences->addWidget(m_absPane);
     auto* absButtons = new QHBoxLayout;
     QPushButton* absInsert = addButton(absButtons, central, QStringLiteral("&New"), QStringLiteral("AbsenceInsert"));
     QPushButton* absChange = addButton(absButtons, central, QStringLiteral("&Open"), QStringLiteral("AbsenceChange"));
@@ -509,12 +294,64 @@ void BrowseDIARY::buildWindow()
     connect(absInsert, &QPushButton::clicked, this, [this] { callAbsenceForm(Request::Insert); });
     connect(absChange, &QPushButton::clicked, this, [this] { callAbsenceForm(Request::Change); });
     connect(absDelete, &QPushButton::clicked, this, [this] { callAbsenceForm(Request::Delete); });
-    connect(m_dayView, &QTableView::clicked, this, [this](const QModelIndex& i) {
-        m_dayList->setChoice(i.row() + 1);
-    });
-    connect(m_absView, &QTableView::clicked, this, [this](const QModelIndex& i) {
-        m_absList->setChoice(i.row() + 1);
-    });
+}
+
+void BrowseDIARY::buildDayList(QWidget* parent)
+{
+    m_daySource = std::make_unique<ui::ViewListSource>(m_data.access(diaryTable()));
+    m_daySource->bindRange(DIA::ByDateTypeCusName, {data::RangeValue::variable(QStringLiteral("GLO:Date"))});
+    data::ExpressionVariables& locals = m_daySource->variables();
+    static const char* const flagNames[] = {"LOC:DriverClash1", "LOC:TruckClash1", "LOC:DriverClash2",
+                                            "LOC:TruckClash2",  "LOC:DriverClash3", "LOC:TruckClash3"};
+    for (size_t i = 0; i < 6; ++i)
+        locals.bind(QString::fromLatin1(flagNames[i]), &m_marks.flags[i]);
+    m_dayPane = new ui::ListPane(*m_daySource, parent);
+    m_dayPane->setObjectName(QStringLiteral("DayPane"));
+    m_dayPane->view()->setObjectName(QStringLiteral("DayList"));
+    m_dayPane->scrollBar()->setObjectName(QStringLiteral("DayScroll"));
+    m_dayPane->stepLocator = false;
+    ui::PagedList& list = m_dayPane->list();
+    list.validateRecord = [this] { return validateDayRow(); };
+    list.formatRow = [this](ListRow& row, int) {
+        const store::Record& r = m_daySource->rec();
+        m_marks = m_clash.mark(r);
+        formatDayRow(row, r, m_marks, globals(), m_ticks);
+    };
+    m_dayPane->model().setShading(true);
+    m_dayPane->setColumns(dayListHeaders(), dayListColumnNames());
+    m_dayPane->pageShown = [this] { updateCopyButton(); };
+    QTableView* view = m_dayPane->view();
+    view->setItemDelegate(new ui::CellGridDelegate(ColTickBoxes, FirstTickBox, 4, 5, view));
+    view->setWordWrap(false);
+    view->horizontalHeader()->setSectionsMovable(true);
+    const int widths[] = {64, 110, 100, 110, 110, 42, 20, 60, 120};
+    for (int c = 0; c < ColTickBoxes; ++c)
+        m_dayPane->setDesignedWidth(c, widths[c]);
+    m_dayPane->setDesignedWidth(ColTickBoxes, 5 * 34);
+    for (int c = FirstTickBox; c < ColDepotSite; ++c)
+        view->setColumnHidden(c, true);
+    for (int c = ColDepotSite; c < ColumnCount; ++c)
+        m_dayPane->setDesignedWidth(c, c == ColDriversInformed || c == ColCrewInformed ? 30 : 70);
+}
+
+void BrowseDIARY::buildAbsenceList(QWidget* parent)
+{
+    m_absSource = std::make_unique<ui::ViewListSource>(m_data.access(absenceTable()));
+    m_absPane = new ui::ListPane(*m_absSource, parent);
+    m_absPane->setObjectName(QStringLiteral("AbsencePane"));
+    m_absPane->view()->setObjectName(QStringLiteral("AbsenceList"));
+    m_absPane->stepLocator = false;
+    // A short list: the keys and the wheel page it, without a bar of its own.
+    m_absPane->scrollBar()->hide();
+    m_absPane->list().formatRow = [this](ListRow& row, int) {
+        const store::Record& r = m_absSource->rec();
+        formatAbsenceRow(row, r, m_clash.driverCount(r.utf8(ABS::Driver)));
+    };
+    const auto& fields = absenceTable().fields;
+    m_absPane->setColumns({QStringLiteral("Driver / From"), QStringLiteral("Reason / To")},
+                          QStringList{fields[ABS::Driver].name, fields[ABS::Reason].name});
+    m_absPane->setDesignedWidth(0, 150);
+    m_absPane->setDesignedWidth(1, 120);
 }
 
 void BrowseDIARY::buildMenus()
@@ -605,6 +442,10 @@ void BrowseDIARY::buildMenus()
 }
 
 QTabBar* BrowseDIARY::typeTabs() const { return m_tabs; }
+ui::PagedList& BrowseDIARY::dayRows() { return m_dayPane->list(); }
+ui::PagedList& BrowseDIARY::absenceRows() { return m_absPane->list(); }
+QTableView* BrowseDIARY::dayView() const { return m_dayPane->view(); }
+QTableView* BrowseDIARY::absenceView() const { return m_absPane->view(); }
 
 QPushButton* BrowseDIARY::button(const QString& objectName) const { return findChild<QPushButton*>(objectName); }
 QAction* BrowseDIARY::action(const QString& objectName) const { return findChild<QAction*>(objectName); }
@@ -620,8 +461,8 @@ void BrowseDIARY::loadTickBoxes()
     if (options.next() != Level::Benign)
         return;
     for (int n = 1; n <= 20; ++n) {
-        m_tickShort[size_t(n - 1)] = options.rec().text(OPT::checkboxShort(n));
-        m_tickRequired[size_t(n - 1)] = options.rec().num(OPT::checkboxReq(n)) != 0;
+        m_ticks.shortText[size_t(n - 1)] = options.rec().text(OPT::checkboxShort(n));
+        m_ticks.required[size_t(n - 1)] = options.rec().num(OPT::checkboxReq(n)) != 0;
     }
 }
 
@@ -651,8 +492,7 @@ void BrowseDIARY::applyRights()
         button(QString::fromLatin1(name))->setEnabled(change && jobForm);
     for (const char* name : {"AbsenceInsert", "AbsenceChange", "AbsenceDelete"})
         button(QString::fromLatin1(name))->setEnabled(change && absenceForm);
-    if (!m_dayList->rows().size())
-        button(QStringLiteral("Copy"))->setEnabled(false);
+    updateCopyButton();
     QPushButton* view = button(QStringLiteral("View"));
     view->setVisible(viewRight);
     view->setEnabled(viewRight && jobForm);
@@ -684,7 +524,7 @@ void BrowseDIARY::selectTab(int tab)
         const QSignalBlocker block(m_tabs);
         m_tabs->setCurrentIndex(tab);
     }
-    if (m_built)
+    if (m_stage == Stage::Open)
         refreshLists();
 }
 
@@ -707,7 +547,7 @@ void BrowseDIARY::setDate(int day)
     globals().date = day;
     loadDayNote();
     colourDateBox();
-    m_dateText->setText(weekdayName(day) + QLatin1Char(' ') + longDate(day));
+    m_dateText->setText(dayCaption(day));
     {
         m_updatingDate = true;
         m_dateEdit->setDate(store::dateOfDay(day));
@@ -732,49 +572,17 @@ void BrowseDIARY::setDate(int day)
 
 void BrowseDIARY::saveDayNote()
 {
-    if (!m_built || m_noteDate == 0)
+    if (m_stage == Stage::NotOpen)
         return;
-    const QString text = m_note->toPlainText();
-    const bool booked = m_fullyBooked->isChecked();
-    if (text == m_storedNote && booked == m_storedFullyBooked)
-        return;
-    data::FILEMANAGER& notes = m_data.access(dayNoteTable());
-    store::Record& r = notes.rec();
-    r.clear();
-    r.setNum(DAY::Date, m_noteDate);
-    const bool found = notes.fetch(DAY::ByDate) == Level::Benign;
-    if (!found) {
-        r.clear();
-        r.setNum(DAY::Date, m_noteDate);
-    }
-    r.setText(DAY::Note, text);
-    r.setNum(DAY::FullyBooked, booked ? 1 : 0);
-    const Level level = found ? notes.update() : notes.insert();
-    if (level == Level::Benign) {
-        m_storedNote = text;
-        m_storedFullyBooked = booked;
-    }
+    m_notes.save(m_note->toPlainText(), m_fullyBooked->isChecked());
 }
 
 void BrowseDIARY::loadDayNote()
 {
-    data::FILEMANAGER& notes = m_data.access(dayNoteTable());
-    store::Record& r = notes.rec();
-    const int day = globals().date;
-    r.clear();
-    r.setNum(DAY::Date, day);
-    if (notes.fetch(DAY::ByDate) != Level::Benign) {
-        // Every day shown gets its record, so the note can always be rewritten in place.
-        r.clear();
-        r.setNum(DAY::Date, day);
-        notes.insert();
-    }
-    m_noteDate = day;
-    m_storedNote = r.text(DAY::Note);
-    m_storedFullyBooked = r.num(DAY::FullyBooked) != 0;
-    if (m_note->toPlainText() != m_storedNote)
-        m_note->setPlainText(m_storedNote);
-    m_fullyBooked->setChecked(m_storedFullyBooked);
+    m_notes.load(globals().date);
+    if (m_note->toPlainText() != m_notes.note())
+        m_note->setPlainText(m_notes.note());
+    m_fullyBooked->setChecked(m_notes.fullyBooked());
 }
 
 void BrowseDIARY::colourDateBox()
@@ -810,7 +618,7 @@ void BrowseDIARY::openCalendar()
 
 void BrowseDIARY::refreshLists()
 {
-    if (!m_built)
+    if (m_stage == Stage::NotOpen)
         return;
     fitPages();
     // The orders are chosen once: their ranges and filters read GLO:Date and GLO:Type afresh
@@ -821,13 +629,13 @@ void BrowseDIARY::refreshLists()
         days.key = DIA::ByDateTypeCusName;
         days.fixedParts = 1;
         days.filter = kDayFilter;
-        m_dayList->setOrder(days);
+        m_dayPane->list().setOrder(days);
 
         ui::SortOrder absences;
         absences.caption = QStringLiteral("ByToDate");
         absences.key = ABS::ByToDate;
         absences.filter = QStringLiteral("(ABS:FromDate<=GLO:Date)");
-        m_absList->setOrder(absences);
+        m_absPane->list().setOrder(absences);
         data::View& view = m_absSource->view();
         view.close();
         view.setRange({}, data::RangeValue::variable(QStringLiteral("GLO:Date")),
@@ -835,24 +643,21 @@ void BrowseDIARY::refreshLists()
         view.open();
         m_ordersSet = true;
     }
-    m_dayList->top();
-    m_absList->top();
+    m_dayPane->list().top();
+    m_absPane->list().top();
     showPages();
 }
 
 void BrowseDIARY::showPages()
 {
-    m_dayModel->refresh();
-    m_absModel->refresh();
-    const int lines = 4;
-    const int lineHeight = m_narrow ? 12 : 15;
-    m_dayView->verticalHeader()->setDefaultSectionSize(lines * lineHeight + 4);
-    m_absView->verticalHeader()->setDefaultSectionSize(2 * 15 + 4);
-    if (m_dayList->currentChoice() > 0)
-        m_dayView->selectRow(m_dayList->currentChoice() - 1);
-    if (m_absList->currentChoice() > 0)
-        m_absView->selectRow(m_absList->currentChoice() - 1);
-    button(QStringLiteral("Copy"))->setEnabled(!m_dayList->rows().empty() && (m_rights & RightChange) && jobForm);
+    m_dayPane->showPage();
+    m_absPane->showPage();
+}
+
+void BrowseDIARY::updateCopyButton()
+{
+    if (QPushButton* copy = button(QStringLiteral("Copy")))
+        copy->setEnabled(!m_dayPane->list().rows().empty() && (m_rights & RightChange) && jobForm);
 }
 
 void BrowseDIARY::fitPages()
@@ -860,10 +665,10 @@ void BrowseDIARY::fitPages()
     // The page holds what the list shows: the lists must have their sizes for this window size.
     if (QLayout* l = centralWidget()->layout())
         l->activate();
-    const int rowHeight = 4 * (m_narrow ? 12 : 15) + 4;
-    const int dayRows = std::max(1, (m_dayView->viewport()->height()) / rowHeight);
-    m_dayList->lastItems = std::max(dayRows, 3);
-    m_absList->lastItems = std::max(1, m_absView->viewport()->height() / 34);
+    m_dayPane->setRowHeight(4 * (m_narrow ? 12 : 15) + 4);
+    m_dayPane->fitPage(3);
+    m_absPane->setRowHeight(2 * 15 + 4);
+    m_absPane->fitPage(1);
 }
 
 ui::RecordVerdict BrowseDIARY::validateDayRow()
@@ -876,109 +681,6 @@ ui::RecordVerdict BrowseDIARY::validateDayRow()
                : ui::RecordVerdict::Skip;
 }
 
-void BrowseDIARY::formatDayRow(ListRow& row)
-{
-    const store::Record& r = m_daySource->rec();
-    const Globals& g = globals();
-    m_marks = m_clash.mark(r);
-    row.values.clear();
-    row.colours.assign(ColumnCount, CellColours{});
-    QStringList v;
-    v << r.text(DIA::Type) + QLatin1Char('\n') + r.text(DIA::BoxRunType);
-    v << firstLines(r.text(DIA::CustomerName), 2, 250);
-    v << r.text(DIA::CustomerHomeNo) + QLatin1Char('\n') + r.text(DIA::CustomerWorkNo) + QLatin1Char('\n')
-             + r.text(DIA::CustomerEmail);
-    v << firstLines(r.text(DIA::LoadingAddress), 4, 100);
-    v << firstLines(r.text(DIA::UnloadingAddress), 4, 100);
-    v << QString::number(r.num(DIA::Volume));
-    const bool storage = r.num(DIA::Storage) != 0;
-    v << (storage ? QStringLiteral("S") : QString());
-    v << r.text(DIA::Reference);
-    v << r.text(DIA::Status) + QLatin1Char('\n') + firstLines(r.text(DIA::SpecialInstruction), 3, 250);
-    v << QString();  // the grid draws the twenty cells below
-    for (int n : tickBoxOrder())
-        v << m_tickShort[size_t(n - 1)];
-    v << timeText(r.num(DIA::DepotTime)) + QLatin1Char('\n') + timeText(r.num(DIA::SiteTime));
-    for (int n = 1; n <= 3; ++n)
-        v << r.text(DIA::truckRegNo(n));
-    for (int n = 1; n <= 3; ++n)
-        v << r.text(DIA::driver(n));
-    v << (r.num(DIA::DriverInformed) ? QStringLiteral("✔") : QStringLiteral("✘"));
-    v << (r.num(DIA::CrewInformed) ? QStringLiteral("✔") : QStringLiteral("✘"));
-    v << (r.num(DIA::CrewNumber) ? QString::number(r.num(DIA::CrewNumber)) : QString()) + QLatin1Char('\n')
-             + firstLines(r.text(DIA::CrewNames), 3, 200);
-    row.values = v;
-
-    // The type cell in its type's colour.
-    const QString type = r.text(DIA::Type);
-    int typeColour = -1;
-    if (type == QLatin1String("Pack Up"))
-        typeColour = g.colour(OPT::PackUpColour);
-    else if (type == QLatin1String("Removal"))
-        typeColour = g.colour(OPT::RemovalColour);
-    else if (type == QLatin1String("Box Run"))
-        typeColour = g.colour(OPT::BoxRunColour);
-    else {
-        for (int n = 1; n <= 3; ++n) {
-            if (!type.isEmpty() && type == g.userTypes[size_t(n - 1)]) {
-                typeColour = g.colour(OPT::User1Colour + n - 1);
-                break;
-            }
-        }
-    }
-    if (typeColour >= 0)
-        row.colours[ColType] = CellColours{0, typeColour, 0, typeColour};
-    const CellColours clash{kWhite, kRed, kWhite, kRed};
-    for (int n = 1; n <= 3; ++n) {
-        if (m_marks.truckClash(n))
-            row.colours[size_t(ColTruck1 + n - 1)] = clash;
-        if (m_marks.driverClash(n))
-            row.colours[size_t(ColDriver1 + n - 1)] = clash;
-    }
-    if (storage)
-        row.colours[ColStorage] = CellColours{kWhite, kOrange, kWhite, kOrange};
-    for (size_t i = 0; i < 20; ++i) {
-        const int n = tickBoxOrder()[i];
-        const bool ticked = r.num(DIA::checkbox(n)) != 0;
-        if (ticked)
-            continue;
-        row.colours[FirstTickBox + i] = m_tickRequired[size_t(n - 1)] ? CellColours{kWhite, kOrange, kWhite, kOrange}
-                                                                      : CellColours{kSilver, -1, kGrey, -1};
-    }
-}
-
-void BrowseDIARY::formatAbsenceRow(ListRow& row)
-{
-    const store::Record& r = m_absSource->rec();
-    row.values = {r.text(ABS::Driver) + QLatin1Char('\n') + shortDateText(int(r.num(ABS::FromDate))),
-                  r.text(ABS::Reason) + QLatin1Char('\n') + shortDateText(int(r.num(ABS::ToDate)))};
-    CellColours c;
-    const QString reason = r.text(ABS::Reason);
-    if (reason == QLatin1String("HOLIDAY"))
-        c = {0x008000, 0xDEF3DE, -1, 0x008000};
-    else if (reason == QLatin1String("SICKNESS"))
-        c = {0x000080, 0xD2D2FF, -1, 0x000080};
-    else if (reason == QLatin1String("OTHER"))
-        c = {kGrey, 0xF0F0F0, -1, kGrey};
-    if (m_clash.driverCount(r.utf8(ABS::Driver)) > 1)
-        c = {kWhite, kRed, kWhite, kRed};
-    row.colours.assign(2, c);
-}
-
-void BrowseDIARY::pageKey(ui::PagedList& list, int key)
-{
-    switch (key) {
-    case Qt::Key_Up: list.up(); break;
-    case Qt::Key_Down: list.down(); break;
-    case Qt::Key_PageUp: list.pageUp(); break;
-    case Qt::Key_PageDown: list.pageDown(); break;
-    case Qt::Key_Home: list.top(); break;
-    case Qt::Key_End: list.bottom(); break;
-    default: return;
-    }
-    showPages();
-}
-
 // ---- Forms ----------------------------------------------------------------------------------
 
 void BrowseDIARY::callJobForm(Request request, bool copy)
@@ -986,37 +688,22 @@ void BrowseDIARY::callJobForm(Request request, bool copy)
     if (!jobForm)
         return;
     data::FILEMANAGER& diary = m_data.access(diaryTable());
-    if (request != Request::Insert)
-        m_dayList->loadCurrent();
-    else if (copy)
-        m_dayList->loadCurrent();  // the new job-day starts from the highlighted one's values
+    if (request != Request::Insert || copy)
+        m_dayPane->list().loadCurrent();  // a copy starts from the highlighted job-day's values
     else
         diary.rec().clear();
     const QString blockId = request == Request::Delete ? diary.rec().text(DIA::BlockID) : QString();
     ui::globalRequest() = request;
     const Response response = jobForm(request);
-    m_dayList->resetAfterForm(request, response);
+    m_dayPane->list().resetAfterForm(request, response);
     if (request == Request::Delete && response == Response::Completed && !blockId.isEmpty())
         offerWholeJobDelete(blockId);
     setDate(date());
 }
 
-namespace {
-// The first job-day of a block still stored, in the alias's buffer; false when none is left.
-bool firstOfBlock(data::FILEMANAGER& alias, const QString& blockId)
-{
-    alias.rec().clear();
-    alias.rec().setText(DIA::BlockID, blockId);
-    if (alias.setOrderFrom(DIA::ByBlockIDDate) != Level::Benign)
-        return false;
-    return alias.next() == Level::Benign && alias.rec().text(DIA::BlockID) == blockId;
-}
-}  // namespace
-
 void BrowseDIARY::offerWholeJobDelete(const QString& blockId)
 {
-    data::FILEMANAGER& alias = m_data.access(aliasDiaryTable());
-    if (!firstOfBlock(alias, blockId))
+    if (!jobHasDays(m_data, blockId))
         return;  // the last day of the job is gone: nothing to ask
 
     QDialog dialog(this);
@@ -1041,15 +728,7 @@ void BrowseDIARY::offerWholeJobDelete(const QString& blockId)
     if (presenter().exec(dialog) != kWholeJob)
         return;
 
-    // Each day goes under the job-day's delete rules (archived first), without more questions.
-    data::RELATIONMANAGER& relate = m_data.relate(aliasDiaryTable());
-    if (relate.open() != Level::Benign)
-        return;
-    for (int guard = 0; guard < 10000 && firstOfBlock(alias, blockId); ++guard) {
-        if (relate.deleteRecord(false) != Level::Benign)
-            break;
-    }
-    relate.close();
+    deleteWholeJob(m_data, blockId);
 }
 
 void BrowseDIARY::callAbsenceForm(Request request)
@@ -1057,7 +736,7 @@ void BrowseDIARY::callAbsenceForm(Request request)
     if (!absenceForm)
         return;
     if (request != Request::Insert)
-        m_absList->loadCurrent();
+        m_absPane->list().loadCurrent();
     ui::globalRequest() = request;
     absenceForm(request);
     setDate(date());
@@ -1065,46 +744,13 @@ void BrowseDIARY::callAbsenceForm(Request request)
 
 // ---- Layouts --------------------------------------------------------------------------------
 
-QString BrowseDIARY::columnLayout() const
-{
-    QStringList parts;
-    const QHeaderView* h = m_dayView->horizontalHeader();
-    for (int visual = 0; visual < h->count(); ++visual) {
-        const int logical = h->logicalIndex(visual);
-        parts << QStringLiteral("%1:%2").arg(logical).arg(h->sectionSize(logical));
-    }
-    return parts.join(',');
-}
-
-void BrowseDIARY::applyColumnLayout(const QString& layout)
-{
-    QHeaderView* h = m_dayView->horizontalHeader();
-    const QStringList parts = layout.split(',', Qt::SkipEmptyParts);
-    // Only a layout that names every column says where each one goes.
-    const bool order = parts.size() == h->count();
-    int visual = 0;
-    for (const QString& part : parts) {
-        const QStringList fw = part.split(':');
-        bool okColumn = false, okWidth = false;
-        const int column = fw.value(0).toInt(&okColumn);
-        const int width = fw.value(1).toInt(&okWidth);
-        if (!okColumn || !okWidth || column < 0 || column >= h->count() || width < 0)
-            continue;
-        h->resizeSection(column, width);
-        const int from = h->visualIndex(column);
-        if (order && from != visual)
-            h->moveSection(from, visual);
-        ++visual;
-    }
-}
-
 void BrowseDIARY::toggleLayout()
 {
     if (m_userLayoutShown) {
-        m_userLayout = columnLayout();
-        applyColumnLayout(m_designedLayout);
+        m_userLayout = m_dayPane->columnLayout();
+        m_dayPane->applyColumnLayout(m_designedLayout);
     } else {
-        applyColumnLayout(m_userLayout);
+        m_dayPane->applyColumnLayout(m_userLayout);
     }
     m_userLayoutShown = !m_userLayoutShown;
 }
@@ -1112,7 +758,7 @@ void BrowseDIARY::toggleLayout()
 void BrowseDIARY::writeLayouts()
 {
     platform::MachineSettings::write(QString::fromLatin1(kOrigBrowseFormat), m_designedLayout.left(2000));
-    platform::MachineSettings::write(QString::fromLatin1(kUserBrowseFormat), columnLayout().left(2000));
+    platform::MachineSettings::write(QString::fromLatin1(kUserBrowseFormat), m_dayPane->columnLayout().left(2000));
 }
 
 void BrowseDIARY::resetColumnWidths()
@@ -1124,7 +770,7 @@ void BrowseDIARY::resetColumnWidths()
     platform::MachineSettings::write(QString::fromLatin1(kOrigBrowseFormat), QString());
     platform::MachineSettings::write(QString::fromLatin1(kUserBrowseFormat), QString());
     inform(globals().productName, QStringLiteral("The program will now close."));
-    m_ended = true;
+    m_stage = Stage::Ended;
     endProgram();
 }
 
@@ -1168,13 +814,13 @@ void BrowseDIARY::backupRestore()
     const QString self = QCoreApplication::applicationFilePath();
     platform::startProgram(platform::executablePath(platform::programFolder(), QStringLiteral("quilsave.exe")),
                            {QStringLiteral("CHAIN=\"%1\"").arg(self)});
-    m_ended = true;
+    m_stage = Stage::Ended;
     endProgram();
 }
 
 void BrowseDIARY::shutdown()
 {
-    m_shutDown = true;
+    m_stage = Stage::Closed;
     // The lists read through the tables the session is about to close.
     m_daySource->view().close();
     m_absSource->view().close();
@@ -1189,7 +835,7 @@ void BrowseDIARY::shutdown()
 
 void BrowseDIARY::closeEvent(QCloseEvent* event)
 {
-    if (m_ended || m_shutDown || !m_built) {
+    if (m_stage != Stage::Open) {
         event->accept();
         return;
     }
@@ -1206,7 +852,7 @@ void BrowseDIARY::closeEvent(QCloseEvent* event)
 void BrowseDIARY::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_built && !m_shutDown)
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_stage == Stage::Open)
         applyRights();
 }
 
@@ -1222,26 +868,13 @@ bool BrowseDIARY::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (event->type() == QEvent::KeyPress && (watched == m_dayView || watched == m_absView)) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown
-            || key == Qt::Key_Home || key == Qt::Key_End) {
-            pageKey(watched == m_dayView ? *m_dayList : *m_absList, key);
-            return true;
-        }
-    }
-    if (event->type() == QEvent::Wheel && (watched == m_dayView || watched == m_absView)) {
-        const bool up = static_cast<QWheelEvent*>(event)->angleDelta().y() > 0;
-        pageKey(watched == m_dayView ? *m_dayList : *m_absList, up ? Qt::Key_Up : Qt::Key_Down);
-        return true;
-    }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void BrowseDIARY::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (m_built && !m_shutDown)
+    if (m_stage == Stage::Open)
         refreshLists();
 }
 
@@ -1250,67 +883,7 @@ void BrowseDIARY::resizeEvent(QResizeEvent* event)
 int BrowseDIARY::addTestData(int jobs)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QRandomGenerator* rng = QRandomGenerator::global();
-    static const char* const firstNames[] = {"Alan", "Barry", "Colin", "Dave", "Eddie", "Frank", "Gary", "Harry",
-                                             "Ian", "Jack", "Keith", "Lee", "Mick", "Nigel", "Owen", "Pete",
-                                             "Ray", "Steve", "Terry", "Vince", "Wayne", "Andy", "Brian", "Carl"};
-    QStringList trucks;
-    QStringList people;
-    // Registrations and names are unique keys: a repeated random pick is drawn again.
-    data::FILEMANAGER& truck = m_data.access(truckTable());
-    if (truck.open() == Level::Benign) {
-        for (int tries = 0; trucks.size() < 20 && tries < 500; ++tries) {
-            truck.rec().clear();
-            const QString reg = QStringLiteral("HAL %1").arg(rng->bounded(100, 1000));
-            truck.rec().setText(TRU::TruckRegNo, reg);
-            if (truck.tryInsert() == store::Ok)
-                trucks << reg;
-        }
-        truck.close();
-    }
-    data::FILEMANAGER& driver = m_data.access(driverTable());
-    if (driver.open() == Level::Benign) {
-        for (int tries = 0; people.size() < 20 && tries < 500; ++tries) {
-            driver.rec().clear();
-            const QString name = QString::fromLatin1(firstNames[rng->bounded(int(std::size(firstNames)))]);
-            driver.rec().setText(DRI::Driver, name);
-            if (driver.tryInsert() == store::Ok)
-                people << name;
-        }
-        driver.close();
-    }
-    static const char* const types[] = {"Box Run", "Removal", "Pack Up"};
-    data::FILEMANAGER& diary = m_data.access(diaryTable());
-    const int today = store::today();
-    const QString fourLines = QStringLiteral("Line 1\r\nLine 2\r\nLine 3\r\nLine 4");
-    int added = 0;
-    for (int i = 0; i < jobs; ++i) {
-        if (diary.prime() != Level::Benign)
-            break;
-        store::Record& r = diary.rec();
-        r.setText(DIA::BlockID, platform::newGuidText());
-        r.setText(DIA::Type, QString::fromLatin1(types[rng->bounded(3)]));
-        r.setNum(DIA::Date, today + rng->bounded(31));
-        r.setText(DIA::CustomerName, QStringLiteral("CusName%1").arg(rng->bounded(10, 100)));
-        r.setText(DIA::CustomerHomeNo, QStringLiteral("020 8%1 %2").arg(rng->bounded(100, 1000)).arg(rng->bounded(1000, 10000)));
-        r.setText(DIA::Reference, QStringLiteral("Ref%1").arg(rng->bounded(10, 100)));
-        r.setText(DIA::LoadingAddress, fourLines);
-        r.setText(DIA::UnloadingAddress, fourLines);
-        r.setNum(DIA::Volume, rng->bounded(1001));
-        r.setText(DIA::Status, QStringLiteral("Status ") + QChar(QLatin1Char(char('A' + rng->bounded(26)))));
-        r.setText(DIA::SpecialInstruction, QStringLiteral("Line 1\r\nLine 2\r\nLine 3"));
-        const int time = store::timeNumber(9, 0) + rng->bounded(8 * 4 + 1) * store::TimeSpinStep;
-        r.setNum(DIA::DepotTime, time);
-        r.setNum(DIA::SiteTime, time);
-        if (!trucks.isEmpty())
-            r.setText(DIA::TruckRegNo1, trucks[rng->bounded(int(trucks.size()))]);
-        if (!people.isEmpty())
-            r.setText(DIA::Driver1, people[rng->bounded(int(people.size()))]);
-        for (int n = 1; n <= 20; ++n)
-            r.setNum(DIA::checkbox(n), rng->bounded(2));
-        if (diary.insert() == Level::Benign)
-            ++added;
-    }
+    const int added = addTestJobs(m_data, jobs, *QRandomGenerator::global());
     QApplication::restoreOverrideCursor();
     setDate(date());
     return added;

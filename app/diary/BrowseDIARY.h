@@ -3,6 +3,8 @@
 // day's note and fully-booked mark, the clash warning, and the menu of the program. Opening it
 // logs the user in and brings the data up to date; closing it logs out and offers a backup.
 #include "diary/ClashChecks.h"
+#include "diary/DayNotes.h"
+#include "diary/DayRowFormat.h"
 #include "startup/DiarySession.h"
 #include "ui/ListSource.h"
 #include "ui/PagedList.h"
@@ -21,17 +23,16 @@ class QPlainTextEdit;
 class QPrinter;
 class QPushButton;
 class QTabBar;
-class QScrollBar;
 class QTableView;
 
 namespace hal::ui {
+class ListPane;
 class ViewListSource;
-}
+}  // namespace hal::ui
 
 namespace hal::app {
 
 class DiaryData;
-class DayListModel;
 class ColouredTabBar;
 
 class BrowseDIARY : public QMainWindow {
@@ -40,16 +41,9 @@ public:
     enum Tab { TabAll, TabBoxRuns, TabPackUps, TabRemovals, TabUser1, TabUser2, TabUser3, TabClashes, TabCount };
     // The rights of "Diary Window", as bits.
     enum Right : quint32 { RightAccess = 1, RightChange = 2, RightView = 4, RightBackup = 8, RightSecurity = 16 };
-    // Columns of the day list. The twenty tick boxes are drawn in one column as four rows of
-    // five cells; each cell's caption and colours come from one of twenty hidden columns from
-    // FirstTickBox, in the order the grid shows them.
-    enum Column {
-        ColType, ColCustomer, ColPhone, ColLoading, ColUnloading, ColVolume, ColStorage, ColReference,
-        ColInstruction, ColTickBoxes, FirstTickBox, ColDepotSite = FirstTickBox + 20, ColTruck1, ColTruck2, ColTruck3,
-        ColDriver1, ColDriver2, ColDriver3, ColDriversInformed, ColCrewInformed, ColCrew, ColumnCount
-    };
-    // Box numbers in the order of the tick-box cells (four rows of five).
-    static const std::array<int, 20>& tickBoxOrder();
+    // Columns of the day list (see DayRowFormat).
+    using enum DayColumn;
+    static const std::array<int, 20>& tickBoxOrder() { return app::tickBoxOrder(); }
 
     explicit BrowseDIARY(DiaryData& data, QWidget* parent = nullptr);
     ~BrowseDIARY() override;
@@ -57,7 +51,7 @@ public:
     // Logs in, prepares the data and builds the window; false when the window must close at
     // once (login failed or refused, no access, tables unusable): the program then ends.
     bool openWindow();
-    bool built() const { return m_built; }
+    bool built() const { return m_stage != Stage::NotOpen; }
     DiarySession& session() { return *m_session; }
 
     // The job form and the absence form (set by the program; without one the buttons stay
@@ -89,10 +83,12 @@ public:
     void toggleNarrowLines();
 
     // For tests and the screenshot script.
-    ui::PagedList& dayRows() { return *m_dayList; }
-    ui::PagedList& absenceRows() { return *m_absList; }
-    QTableView* dayView() const { return m_dayView; }
-    QTableView* absenceView() const { return m_absView; }
+    ui::ListPane& dayPane() { return *m_dayPane; }
+    ui::ListPane& absencePane() { return *m_absPane; }
+    ui::PagedList& dayRows();
+    ui::PagedList& absenceRows();
+    QTableView* dayView() const;
+    QTableView* absenceView() const;
     QTabBar* typeTabs() const;
     QCheckBox* fullyBookedBox() const { return m_fullyBooked; }
     QCheckBox* storageOnlyBox() const { return m_storageOnly; }
@@ -105,8 +101,6 @@ public:
     int dateBoxColour() const { return m_dateColour; }
     int titleBoxColour() const { return m_titleColour; }
     const ClashChecks& clashChecks() const { return m_clash; }
-    QString columnLayout() const;
-    void applyColumnLayout(const QString& layout);
     QString designedLayout() const { return m_designedLayout; }
     bool userLayoutShown() const { return m_userLayoutShown; }
 
@@ -123,34 +117,35 @@ private:
     void loadTickBoxes();
     void loadDayNote();
     void colourDateBox();
+    void buildDayList(QWidget* parent);
+    void buildAbsenceList(QWidget* parent);
     void showPages();
-    void formatDayRow(ui::ListRow& row);
+    void updateCopyButton();
     ui::RecordVerdict validateDayRow();
-    void formatAbsenceRow(ui::ListRow& row);
     void callJobForm(ui::Request request, bool copy = false);
     void callAbsenceForm(ui::Request request);
     // After a job-day was deleted: the whole job or just that day, when other days remain.
     void offerWholeJobDelete(const QString& blockId);
     void shutdown();
     void fitPages();
-    void pageKey(ui::PagedList& list, int key);
     void openCalendar();
     void writeLayouts();
+
+    // NotOpen until openWindow() succeeds; Open while in use; Closed once logged out by the
+    // closing steps; Ended when the program ends at once, without them.
+    enum class Stage { NotOpen, Open, Closed, Ended };
 
     DiaryData& m_data;
     std::unique_ptr<DiarySession> m_session;
     ClashChecks m_clash;
     JobClashMarks m_marks;  // the row being shown
-    bool m_built = false;
-    bool m_ended = false;
-    bool m_shutDown = false;
+    Stage m_stage = Stage::NotOpen;
+    DayNotes m_notes;
 
     std::unique_ptr<ui::ViewListSource> m_daySource;
     std::unique_ptr<ui::ViewListSource> m_absSource;
-    std::unique_ptr<ui::PagedList> m_dayList;
-    std::unique_ptr<ui::PagedList> m_absList;
-    DayListModel* m_dayModel = nullptr;
-    DayListModel* m_absModel = nullptr;
+    ui::ListPane* m_dayPane = nullptr;
+    ui::ListPane* m_absPane = nullptr;
 
     QWidget* m_topArea = nullptr;
     QWidget* m_buttonRow = nullptr;
@@ -160,9 +155,6 @@ private:
     QDateEdit* m_dateEdit = nullptr;
     QCheckBox* m_fullyBooked = nullptr;
     QCheckBox* m_storageOnly = nullptr;
-    QTableView* m_dayView = nullptr;
-    QTableView* m_absView = nullptr;
-    QScrollBar* m_dayScroll = nullptr;
     ColouredTabBar* m_tabs = nullptr;
     QPlainTextEdit* m_note = nullptr;
     QMenu* m_securityMenu = nullptr;
@@ -171,11 +163,7 @@ private:
     QAction* m_companyAction = nullptr;
     std::unique_ptr<QPrinter> m_printer;  // the printer set-up the reports start from
 
-    std::array<QString, 20> m_tickShort;
-    std::array<bool, 20> m_tickRequired{};
-    QString m_storedNote;
-    bool m_storedFullyBooked = false;
-    int m_noteDate = 0;
+    TickBoxOptions m_ticks;
     int m_dateColour = -1;
     int m_titleColour = -1;
     quint32 m_rights = 0;

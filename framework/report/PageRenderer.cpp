@@ -1,5 +1,7 @@
 #include "report/PageRenderer.h"
 
+#include "ui/CellColours.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPageLayout>
@@ -17,9 +19,8 @@ namespace {
 
 QColor colourOf(int value, const QColor& fallback)
 {
-    if (value < 0)
-        return fallback;
-    return QColor(value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff);
+    const QColor colour = ui::colourFromBgr(value);
+    return colour.isValid() ? colour : fallback;
 }
 
 // Points to page units (thousandths of an inch).

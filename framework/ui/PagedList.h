@@ -3,6 +3,7 @@
 // record, scrolling by row, page, to the ends and by the thumb, and the step locator all read
 // through the list's source by key and position.
 #include "errors/Level.h"
+#include "ui/CellColours.h"
 #include "ui/ListSource.h"
 #include "ui/Requests.h"
 #include "ui/ThumbStep.h"
@@ -14,17 +15,6 @@
 #include <vector>
 
 namespace hal::ui {
-
-// Colours as the system writes them: red + 256 * green + 65536 * blue, -1 for the default.
-struct CellColours {
-    int foreground = -1;
-    int background = -1;
-    int selectedForeground = -1;
-    int selectedBackground = -1;
-};
-
-// The background of every second row of a page.
-inline constexpr int kAlternateRowColour = 16377565;
 
 struct ListRow {
     qint64 position = 0;

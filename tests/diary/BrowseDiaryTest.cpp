@@ -4,6 +4,7 @@
 #include "diary/BrowseDIARY.h"
 #include "store/DayNumbers.h"
 #include "ui/AccessCheck.h"
+#include "ui/ListPane.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -18,6 +19,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 
 using namespace hal;
@@ -333,8 +335,8 @@ TEST_F(BrowseDiaryTest, ExitQuestionNoKeepsTheWindowYesLogsOutAndWritesLayouts)
     script->expectMessage(QStringLiteral("Hallorant Pro"), ButtonYes);
     script->expectMessage(QStringLiteral("Backup"), ButtonNo);
     EXPECT_TRUE(window->close());
-    EXPECT_TRUE(setting("UserBrowseFormat").contains(QStringLiteral("1:222")));
-    EXPECT_FALSE(setting("OrigBrowseFormat").contains(QStringLiteral("1:222")));
+    EXPECT_TRUE(setting("UserBrowseFormat").contains(QStringLiteral("DIA:CustomerName:222")));
+    EXPECT_FALSE(setting("OrigBrowseFormat").contains(QStringLiteral("DIA:CustomerName:222")));
     const QStringList activity = rows(app::activityTable(), app::ACT::ByActivityID,
                                       {QStringLiteral("UserName"), QStringLiteral("LogoutDate")});
     EXPECT_EQ(activity, QStringList{QStringLiteral("Bea Boss|%1").arg(store::today())});
@@ -572,5 +574,43 @@ TEST_F(BrowseDiaryTest, KeysAndScrollBarMoveThePageOverABusyDay)
     scroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
     scroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_NE(customers().front(), QStringLiteral("Customer 00"));
+}
+}  // namespace
+
+namespace {
+TEST_F(BrowseDiaryTest, DayListCaptionsFitTheirDesignedWidthsAndLoseOnlyTheirEndWhenNarrowed)
+{
+    openWindow();
+    QHeaderView* h = window->dayView()->horizontalHeader();
+    EXPECT_EQ(h->textElideMode(), Qt::ElideRight);
+    const QFontMetrics metrics(h->font());
+    const int margins = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    int shown = 0;
+    for (int c = 0; c < h->count(); ++c) {
+        if (h->isSectionHidden(c))
+            continue;
+        ++shown;
+        const QString caption = window->dayView()->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(h->sectionSize(c), metrics.horizontalAdvance(caption) + margins) << caption.toStdString();
+    }
+    EXPECT_EQ(shown, BrowseDIARY::ColumnCount - 20);
+    // The layout as designed is the one shown on a first start.
+    EXPECT_EQ(window->designedLayout(), window->dayPane().columnLayout());
+}
+
+TEST_F(BrowseDiaryTest, ALayoutStoredByColumnNumbersStillAppliesAndIsWrittenBackByName)
+{
+    platform::MachineSettings::write(QStringLiteral("DataVerNo"), QStringLiteral("4.14"));
+    platform::MachineSettings::write(QStringLiteral("UserBrowseFormat"), QStringLiteral("3:150,1:222"));
+    openWindow();
+    QHeaderView* h = window->dayView()->horizontalHeader();
+    EXPECT_EQ(h->logicalIndex(0), int(BrowseDIARY::ColLoading));
+    EXPECT_EQ(h->logicalIndex(1), int(BrowseDIARY::ColCustomer));
+    EXPECT_EQ(h->sectionSize(BrowseDIARY::ColLoading), 150);
+    EXPECT_EQ(h->sectionSize(BrowseDIARY::ColCustomer), 222);
+    script->expectMessage(QStringLiteral("Hallorant Pro"), ButtonYes);
+    script->expectMessage(QStringLiteral("Backup"), ButtonNo);
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(setting("UserBrowseFormat").startsWith(QStringLiteral("DIA:LoadingAddress:150,DIA:CustomerName:222,DIA:Type:")));
 }
 }  // namespace

@@ -22,16 +22,6 @@ using namespace hal::test;
 
 namespace {
 
-class FakeAccess : public AccessCheck {
-public:
-    quint32 mask = RightAccess | RightChange | RightView;
-    int restricted = 0;
-    QStringList editors;
-    quint32 allowed(const QString&) override { return mask; }
-    void showRestricted() override { ++restricted; }
-    void setAccess(const QString& item, const QString& list) override { editors << item + QLatin1Char('=') + list; }
-};
-
 class ListWindowTest : public UiTest {
 protected:
     ListSource& source = makeListSource();
@@ -41,11 +31,6 @@ protected:
     {
         UiTest::SetUp();
         addNumbered(30);
-    }
-    void TearDown() override
-    {
-        setAccessCheck(nullptr);
-        UiTest::TearDown();
     }
     void setUp(ListWindow& w)
     {

@@ -7,6 +7,7 @@
 #include "data/RELATIONMANAGER.h"
 #include "errors/ScriptedPresenter.h"
 #include "store/Table.h"
+#include "ui/AccessCheck.h"
 #include "ui/DataFormTable.h"
 #include "ui/FormTable.h"
 #include "ui/ListSource.h"
@@ -38,6 +39,17 @@ inline store::TableDef customersDef()
     return d;
 }
 
+// Rights given by the test instead of the security library: what it asks, and what it saw.
+class FakeAccess : public ui::AccessCheck {
+public:
+    quint32 mask = ui::RightAccess | ui::RightChange | ui::RightView;
+    int restricted = 0;
+    QStringList editors;
+    quint32 allowed(const QString&) override { return mask; }
+    void showRestricted() override { ++restricted; }
+    void setAccess(const QString& item, const QString& list) override { editors << item + QLatin1Char('=') + list; }
+};
+
 enum class Backend { Store, DataLayer };
 
 inline std::string backendName(const ::testing::TestParamInfo<Backend>& info)
@@ -61,6 +73,7 @@ protected:
     }
     void TearDown() override
     {
+        ui::setAccessCheck(nullptr);
         EXPECT_EQ(script->problems(), QString());
         if (dataLayer())
             file.close();
