@@ -8,6 +8,7 @@
 #include "core/State.h"
 #include "core/Tables.h"
 #include "platform/MachineSettings.h"
+#include "qelvix.h"
 #include "store/DayNumbers.h"
 #include "windows/Windows.h"
 
@@ -112,7 +113,7 @@ int checkCredentials(int app, const QString& login, const QString& password, boo
         return 1;
     if (op)
         *op = row.number;
-    return accessValue(app, row.number, ItemLevel) == 0 ? 2 : 0;
+    return accessValue(app, row.number, ItemLevel) == DS_LEVEL_NO_ACCESS ? 2 : 0;
 }
 
 void enterLogin(int app, int op)
@@ -168,7 +169,7 @@ int loginText(const QString& appName, const QString* login, const QString* passw
                 continue;
             }
             ++users;
-            if (accessValue(app, r.number, ItemLevel) != 0)
+            if (accessValue(app, r.number, ItemLevel) != DS_LEVEL_NO_ACCESS)
                 ++usersWithLevel;
         }
     }
@@ -217,7 +218,7 @@ int loginText(const QString& appName, const QString* login, const QString* passw
             op = autoLoginOperator(app, cmd);
             TableUse use(Ope);
             if (op != 0 && use.ok() && findByNumber(op, nullptr)) {
-                if (accessValue(app, op, ItemLevel) == 0) {
+                if (accessValue(app, op, ItemLevel) == DS_LEVEL_NO_ACCESS) {
                     deniedBox(options);
                     return 0;
                 }
@@ -422,7 +423,7 @@ int allowed(int app, int options, const QString& item)
     const bool audit = s.auditFull || (s.auditChecks && !(options & 1));
     int value = 0;
     int number = 0;
-    if (entry->level == 3) {
+    if (entry->level == DS_LEVEL_SUPERVISOR) {
         value = AllAccess;
         if (audit)
             number = itemNumber(app, item);

@@ -1,5 +1,7 @@
 #pragma once
 // What the library remembers for the life of the process, under one library-wide lock.
+#include "qelvix.h"
+
 #include <QFont>
 #include <QString>
 #include <functional>
@@ -18,7 +20,7 @@ using Guard = std::lock_guard<std::recursive_mutex>;
 struct LoginEntry {
     int app = 0;
     int op = 0;
-    int level = 3;
+    int level = DS_LEVEL_SUPERVISOR;
     int options = 0;
     QString login;  // as stored in the operators table
 };

@@ -3,6 +3,7 @@
 #include "core/Access.h"
 #include "core/State.h"
 #include "core/Tables.h"
+#include "qelvix.h"
 #include "store/DayNumbers.h"
 
 #include <algorithm>
@@ -135,7 +136,7 @@ int supervisorCount(int app)
     TableUse use(Ope);
     int n = 0;
     for (const OperatorRow& r : allOperators()) {
-        if (!r.isGroup() && levelOf(app, r.number) == 3)
+        if (!r.isGroup() && levelOf(app, r.number) == DS_LEVEL_SUPERVISOR)
             ++n;
     }
     return n;
@@ -150,10 +151,10 @@ int deleteUser(int app, const QString& login)
     OperatorRow row;
     if (!findUserByLogin(login, &row))
         return 1;
-    if (levelOf(app, row.number) == 3 && supervisorCount(app) == 1) {
+    if (levelOf(app, row.number) == DS_LEVEL_SUPERVISOR && supervisorCount(app) == 1) {
         int others = 0;
         for (const OperatorRow& r : allOperators()) {
-            if (!r.isGroup() && r.number != row.number && levelOf(app, r.number) != 0)
+            if (!r.isGroup() && r.number != row.number && levelOf(app, r.number) != DS_LEVEL_NO_ACCESS)
                 ++others;
         }
         if (others > 0)
@@ -182,7 +183,7 @@ int countUsers(int app)
         if (r.isGroup())
             continue;
         const int level = levelOf(app, r.number);
-        if (level == 2 || level == 3)
+        if (level == DS_LEVEL_OPERATOR || level == DS_LEVEL_SUPERVISOR)
             ++n;
     }
     return n;
@@ -194,7 +195,7 @@ int numUsers(int app)
     TableUse use(Ope);
     int n = 0;
     for (const OperatorRow& r : allOperators()) {
-        if (!r.isGroup() && levelOf(app, r.number) != 0)
+        if (!r.isGroup() && levelOf(app, r.number) != DS_LEVEL_NO_ACCESS)
             ++n;
     }
     return n;
@@ -208,10 +209,10 @@ int insertFirstUser(const QString& appName, const QString& firstName, const QStr
     if (app == 0 || countUsers(app) != 0)
         return 1;
     if (opNumber != 0) {
-        storeAccess(app, opNumber, ItemLevel, 3);
+        storeAccess(app, opNumber, ItemLevel, DS_LEVEL_SUPERVISOR);
         return 0;
     }
-    return insertUserEx(app, 1, 0, 3, 0, firstName, surname, login);
+    return insertUserEx(app, 1, 0, DS_LEVEL_SUPERVISOR, 0, firstName, surname, login);
 }
 
 QString usersText()
@@ -268,6 +269,46 @@ void copyAccess(int app, int target, int source)
             access.add();
         }
     }
+}
+
+std::vector<OperatorRow> listOperators()
+{
+    Guard guard(libraryLock());
+    TableUse use(Ope);
+    return use.ok() ? allOperators() : std::vector<OperatorRow>();
+}
+
+bool isSuperUser(int op)
+{
+    Guard guard(libraryLock());
+    TableUse use(Ope);
+    OperatorRow row;
+    return use.ok() && findByNumber(op, &row) && row.hook1 == 1;
+}
+
+void grantSupervisor(int app, int op)
+{
+    Guard guard(libraryLock());
+    storeAccess(app, op, ItemLevel, DS_LEVEL_SUPERVISOR);
+}
+
+bool toggleAccessEntry(int app, int op, int item, int entry)
+{
+    Guard guard(libraryLock());
+    const int bit = 1 << (entry - 1);
+    const int value = accessValue(app, op, item) ^ bit;
+    const bool on = value & bit;
+    storeAccess(app, op, item, value);
+    if (state().auditChecks) {
+        QString login;
+        TableUse use(Ope);
+        OperatorRow row;
+        if (use.ok() && findByNumber(op, &row))
+            login = row.login;
+        writeAudit(item, 6, login + QLatin1Char(' ') + QString::number(entry) + QStringLiteral("  ") +
+                                (on ? QStringLiteral("Yes") : QStringLiteral("No")));
+    }
+    return on;
 }
 
 std::vector<std::pair<int, QString>> buildGroupChoices()

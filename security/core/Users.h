@@ -28,6 +28,17 @@ int addOperator(OperatorRow& row);
 // Deletes the operator and its rows in the application.
 int eraseOperator(int app, int op);
 
+// Every operator and group record, ordered by surname and first name; empty when the table
+// cannot be opened.
+std::vector<OperatorRow> listOperators();
+// Whether the operator is the developer's super user, whom no list may delete.
+bool isSuperUser(int op);
+// Makes the operator a Supervisor of the application (the picker of the first login).
+void grantSupervisor(int app, int op);
+// Turns entry `entry` (1 to 32) of the item's access mask over for the operator, writes the
+// audit row when checks are audited, and returns whether the entry is now on.
+bool toggleAccessEntry(int app, int op, int item, int entry);
+
 // "None" (0) first, then every group by name; also kept for ds_CurrentUserGroup.
 std::vector<std::pair<int, QString>> buildGroupChoices();
 
