@@ -78,7 +78,11 @@ public:
                                                QLatin1Char('\n') +
                                                translate(m_g, QStringLiteral("first password."), QStringLiteral("?Note2")),
                                            this));
-            form->addRow(translate(m_g, QStringLiteral("&Login "), QStringLiteral("?Login")), loginRow);
+            // A row that holds a layout gets a label without a buddy, which would draw the
+            // mnemonic's '&' as it stands: the label is made here with its entry as buddy.
+            auto* loginLabel = new QLabel(translate(m_g, QStringLiteral("&Login "), QStringLiteral("?Login")), this);
+            loginLabel->setBuddy(m_login);
+            form->addRow(loginLabel, loginRow);
         }
         form->addRow(translate(m_g, QStringLiteral("&Default Access"), QStringLiteral("?DefaultAccess")), m_default);
         if (!group)
@@ -100,7 +104,8 @@ public:
             m_levels->addButton(radio, level);
             levels->addWidget(radio);
         }
-        form->addRow(translate(m_g, group ? QStringLiteral("Level") : QStringLiteral("Le&vel"), QStringLiteral("?Level")), levels);
+        m_levelLabel = new QLabel(translate(m_g, group ? QStringLiteral("Level") : QStringLiteral("Le&vel"), QStringLiteral("?Level")), this);
+        form->addRow(m_levelLabel, levels);
 
         auto* ok = makeButton(this, m_g, "ok", "&OK");
         auto* cancel = makeButton(this, m_g, "cancel", "&Cancel");
@@ -136,6 +141,9 @@ private:
             levelButton(level)->setChecked(true);
         else
             m_levels->buttons().first()->setChecked(true);
+        // The level's mnemonic goes to the option chosen when the form opens; the arrow keys move
+        // from there between the options.
+        m_levelLabel->setBuddy(m_levels->checkedButton());
 
         const int supervisors = m_choices.supervisors;
         const int users = m_choices.users;
@@ -271,6 +279,7 @@ private:
     QComboBox* m_groupList;
     QSpinBox* m_workGroup;
     QButtonGroup* m_levels;
+    QLabel* m_levelLabel;
 };
 
 bool runForm(int app, int request, int op, bool group)
