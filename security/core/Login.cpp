@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <optional>
 
 namespace hal::security {
 
@@ -88,6 +89,31 @@ QString processCommandLine()
     return QString::fromLocal8Bit(f.readAll().replace('\0', ' '));
 }
 
+// The entry a login attempt makes answers for nobody until the attempt succeeds: a refused or
+// cancelled login must leave no level behind for ds_CurrentLevel and ds_Allowed to read.
+class LoginAttempt {
+public:
+    explicit LoginAttempt(int app) : m_app(app) {}
+    ~LoginAttempt()
+    {
+        if (m_succeeded)
+            return;
+        Guard guard(libraryLock());
+        state().logins.erase(m_app);
+    }
+    LoginAttempt(const LoginAttempt&) = delete;
+    LoginAttempt& operator=(const LoginAttempt&) = delete;
+    int succeed()
+    {
+        m_succeeded = true;
+        return m_app;
+    }
+
+private:
+    int m_app;
+    bool m_succeeded = false;
+};
+
 void deniedBox(int options)
 {
     if (!(options & OptQuiet))
@@ -134,6 +160,7 @@ int loginText(const QString& appName, const QString* login, const QString* passw
 {
     int app = 0;
     int groups = 0, users = 0, usersWithLevel = 0;
+    std::optional<LoginAttempt> attempt;
     {
         Guard guard(libraryLock());
         ensurePaths();
@@ -148,6 +175,7 @@ int loginText(const QString& appName, const QString* login, const QString* passw
         entry.app = app;
         entry.options = options;
         state().logins[app] = entry;
+        attempt.emplace(app);
         TableUse acc(Acc, true);
         if (!acc.ok())
             return 0;
@@ -176,10 +204,10 @@ int loginText(const QString& appName, const QString* login, const QString* passw
 
     if (usersWithLevel == 0) {
         if (options & OptNoUsersPass)
-            return app;
+            return attempt->succeed();
         bool askAdd = users == 0;
         if (!askAdd && (options & OptQuiet))
-            return app;
+            return attempt->succeed();
         bool secondNo = false;
         bool haveUser = false;
         if (!askAdd) {
@@ -267,7 +295,7 @@ int loginText(const QString& appName, const QString* login, const QString* passw
     }
     if (mustChange)
         runPasswordChangeRequired(app);
-    return app;
+    return attempt->succeed();
 }
 
 int verifyLogin(const QString& application, const QString& login, const QString& password, int options)

@@ -48,7 +48,7 @@ TEST_F(SecurityTest, LoginIgnoresLetterCaseOfLoginButNotOfPassword)
 
 TEST_F(SecurityTest, OptionThreeTriesClosesAfterTheThirdFailure)
 {
-    createWithSupervisor();
+    const int app = createWithSupervisor();
     presenter->expectDialog(QStringLiteral("User Login"), [](QDialog& d) {
         for (int i = 0; i < 3; ++i) {
             EXPECT_TRUE(d.isVisible() || d.result() == 0) << i;
@@ -62,6 +62,9 @@ TEST_F(SecurityTest, OptionThreeTriesClosesAfterTheThirdFailure)
     EXPECT_EQ(ds_LoginText("hallorant | BrowseDIARY", "", "", DS_LOGIN_THREE_TRIES), 0);
     EXPECT_TRUE(presenter->shown().back().message.text.contains(QStringLiteral("Access Denied")));
     EXPECT_EQ(take(ds_CurrentName(0)), QString());
+    // A refused login leaves no level behind that the host could ask about.
+    EXPECT_EQ(ds_CurrentLevel(app), DS_LEVEL_NO_ACCESS);
+    EXPECT_EQ(ds_Allowed(app, 0, "Anything"), 0);
 }
 
 TEST_F(SecurityTest, LevelZeroIsDeniedEvenWithTheRightPassword)
@@ -73,6 +76,8 @@ TEST_F(SecurityTest, LevelZeroIsDeniedEvenWithTheRightPassword)
     EXPECT_EQ(ds_LoginText("hallorant | BrowseDIARY", "", "", 0), 0);
     EXPECT_EQ(presenter->shown().back().message.text, QStringLiteral("Access Denied"));
     EXPECT_EQ(ds_VerifyLogin("hallorant | BrowseDIARY", "NORA", "NORA", 0), 0);
+    EXPECT_EQ(ds_CurrentLevel(app), DS_LEVEL_NO_ACCESS);
+    EXPECT_EQ(ds_Allowed(app, 0, "Anything"), 0);
 }
 
 TEST_F(SecurityTest, ArgumentLoginAndLogout)
@@ -86,6 +91,7 @@ TEST_F(SecurityTest, ArgumentLoginAndLogout)
     // A wrong automatic login with option 32768 ends without a window.
     presenter->expectMessage(QStringLiteral("Security"), ButtonOk);
     EXPECT_EQ(ds_LoginText("hallorant | BrowseDIARY", "boss", "wrong", DS_LOGIN_AUTO_ARGUMENTS | DS_LOGIN_AUTO_ONLY), 0);
+    EXPECT_EQ(ds_Allowed(app, 0, "Anything"), 0);
 }
 
 TEST_F(SecurityTest, NoUsersWithOptionOnePassesAtLevelThree)
