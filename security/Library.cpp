@@ -1,6 +1,7 @@
 // The exported ds_ functions: each converts its arguments, takes the library lock where it
 // touches state (windows take it themselves, piecewise) and returns codes, never exceptions.
 #include "core/Access.h"
+#include "core/HostGui.h"
 #include "core/Login.h"
 #include "core/Messages.h"
 #include "core/Scramble.h"
@@ -366,6 +367,7 @@ void qelvix_SetPresenter(void* presenter)
         hal::setPresenter(std::make_unique<HostPresenter>(static_cast<hal::Presenter*>(presenter)));
     else
         hal::setPresenter(nullptr);
+    setHostPresenter(presenter != nullptr);
 }
 
 void qelvix_SetExitHook(qelvix_exit_fn hook)

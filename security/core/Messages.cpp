@@ -1,5 +1,6 @@
 #include "core/Messages.h"
 
+#include "core/HostGui.h"
 #include "core/State.h"
 #include "platform/IniFile.h"
 
@@ -77,6 +78,10 @@ int showBox(const QString& text, MessageIcon icon, int buttons, int defaultButto
     m.icon = icon;
     m.buttons = buttons;
     m.defaultButton = defaultButton;
+    if (!hostPresenter() && !guiAvailable()) {
+        writeUnshownMessage(m.title, m.text);
+        return unattendedAnswer(buttons, defaultButton);
+    }
     return presenter().message(m);
 }
 

@@ -27,6 +27,16 @@
  *    them; windows release it while they wait for the person. The library's windows must be
  *    opened from the thread that runs the host's GUI.
  *
+ *  - Windows and message boxes need the host's GUI: a Qt application object (QApplication)
+ *    and a call from the thread that runs it. Without it (a plain C program, a service, a
+ *    worker thread) no window opens: a function that needs one writes a line beginning
+ *    "QELVIX: " to standard error and returns its failure result as described below; a
+ *    function without a result returns having done nothing. A message box is written to
+ *    standard error instead and answered with Cancel, else No, else OK (the first it offers),
+ *    so that no question goes ahead unseen. A host that handed over its own presenter
+ *    (qelvix_host.h) receives the message boxes itself. Functions without windows work alike
+ *    with or without a GUI.
+ *
  *  - The login handle returned by ds_LoginText is the application number; every later call
  *    about the logged-in operator passes it.
  */
@@ -64,7 +74,7 @@ DS_EXPORT void ds_SetOwner(const char* owner1, const char* owner2);
    process: every operation that reads the tables applies the defaults first. */
 DS_EXPORT void ds_SetPath(const char* folder, const char* languageFile, const char* languageFolder);
 /* Font for the library's windows. name may be NULL, the numbers DS_OMITTED; with all four
-   omitted the font-choice dialog opens. */
+   omitted the font-choice dialog opens (without a GUI the font stays as it was). */
 DS_EXPORT void ds_SetDefaultFont(const char* name, int size, int colour, int style);
 /* Optional set-up. */
 DS_EXPORT void ds_SetLanguage(const char* languageFile);
@@ -105,7 +115,8 @@ DS_EXPORT void ds_VantorClose(void);
 #define DS_LOGIN_QUIET 65536
 
 /* Returns the login handle (the application number), 0 on failure or cancel. login and
-   password may be NULL or empty. */
+   password may be NULL or empty. The login window opens unless an automatic option logs the
+   operator in; without a GUI that window cannot open and the result is 0. */
 DS_EXPORT int ds_LoginText(const char* application, const char* login, const char* password, int options);
 DS_EXPORT int ds_LoginOpt(const char* application, int options);
 DS_EXPORT int ds_login(const char* application);
@@ -115,15 +126,21 @@ DS_EXPORT int ds_VerifyLogin(const char* application, const char* login, const c
 DS_EXPORT int ds_Logout(int handle);
 DS_EXPORT void ds_SetSuperUser(const char* login);
 
+/* Opens "Change User Password" for the logged-in operator; without a GUI nothing changes. */
 DS_EXPORT void ds_changepassword(int handle);
 /* options 1: no messages. 0 = changed; 1 wrong old password; 2 new equals old as typed;
    3 the two new passwords differ; 4 new password empty; 5 new password is the stored one;
    6 not strong enough. */
 DS_EXPORT int ds_ChangePasswordEx(int handle, const char* oldPassword, const char* newPassword,
                                   const char* newPasswordAgain, int options);
-/* login and password may be NULL. 0 = another operator is now logged in, 1 = not changed. */
+/* login and password may be NULL. Right credentials log the other operator in without a
+   window; otherwise "Change User Login" opens (unless silent). 0 = another operator is now
+   logged in, 1 = not changed (also when the window cannot open). */
 DS_EXPORT int ds_ChangeLoginEx(int handle, const char* login, const char* password, int silent);
+/* As ds_ChangeLoginEx(handle, NULL, NULL, 0). */
 DS_EXPORT int ds_ChangeLogin(int handle);
+/* Covers the screen until the operator's password is typed. Without a GUI the screen cannot
+   be locked and the call returns at once. */
 DS_EXPORT void ds_LockScreen(int handle);
 
 /* ---- The logged-in operator ----------------------------------------------------------- */
@@ -142,9 +159,11 @@ DS_EXPORT int ds_CurrentLastPasswordChange(int handle);
 /* options 1: answer only for a Supervisor (others get 0). Bit k answers entry k+1 of the item
    list given to ds_SetAccess for the same item. */
 DS_EXPORT int ds_Allowed(int handle, int options, const char* item);
-/* itemList: up to 32 entries separated by "|"; empty entries are unused. */
+/* Opens "Set User Access" for a logged-in Supervisor (nothing for anyone else, nor without a
+   GUI). itemList: up to 32 entries separated by "|"; empty entries are unused. */
 DS_EXPORT void ds_SetAccess(int handle, const char* item, const char* itemList);
-/* A catalogue id ("AccessRestricted", ...) in any letter case, or any text. */
+/* Shows a message box. A catalogue id ("AccessRestricted", ...) in any letter case, or any
+   text. */
 DS_EXPORT void ds_VantorMessage(const char* idOrText);
 /* item "LEVEL" (any case) reads the level. */
 DS_EXPORT int ds_GetAccessEx(int application, int operatorNumber, const char* item);
@@ -156,6 +175,8 @@ DS_EXPORT void ds_CopyAccess(int application, int targetOperator, int sourceOper
 
 /* ---- Users and groups ------------------------------------------------------------------ */
 
+/* Opens "Browse Users" for a logged-in Supervisor; anyone else is told "AccessRestricted".
+   Without a GUI nothing opens. */
 DS_EXPORT void ds_operatorbrowse(int application);
 /* 0 = added; 1 = a name or the login is empty, or defaultAccess is not 0 or 1; 3 = the login
    exists; anything else is the record store's error code. */

@@ -1,5 +1,6 @@
 #include "windows/Windows.h"
 
+#include "core/HostGui.h"
 #include "core/Messages.h"
 #include "core/State.h"
 #include "errors/Presenter.h"
@@ -134,6 +135,8 @@ void prepareWindow(QWidget& window)
 
 void runChooseFont()
 {
+    if (!mayOpenWindow(QStringLiteral("Choose Font")))
+        return;
     QFontDialog dialog(libraryFont());
     dialog.setObjectName(QStringLiteral("ChooseFont"));
     dialog.setWindowTitle(tr(QStringLiteral("ds_SetDefaultFont"), QStringLiteral("Choose Font")));

@@ -3,6 +3,7 @@
 #include "windows/Windows.h"
 
 #include "core/Access.h"
+#include "core/HostGui.h"
 #include "core/Login.h"
 #include "core/Messages.h"
 #include "core/Operators.h"
@@ -387,6 +388,8 @@ private:
 
 LoginWindowResult runLoginWindow(int app, int options, const QString& login, const QString& password)
 {
+    if (!mayOpenWindow(QStringLiteral("User Login")))
+        return {};
     LoginDialog dialog(app, options, login, password);
     presenter().exec(dialog);
     return dialog.result;
@@ -394,6 +397,8 @@ LoginWindowResult runLoginWindow(int app, int options, const QString& login, con
 
 void runPasswordChangeRequired(int app)
 {
+    if (!mayOpenWindow(QStringLiteral("Password Change Required")))
+        return;
     const QString g = QStringLiteral("PasswordChangeRequired");
     QDialog dialog;
     dialog.setObjectName(g);
@@ -415,6 +420,8 @@ void runPasswordChangeRequired(int app)
 
 void runChangePassword(int app)
 {
+    if (!mayOpenWindow(QStringLiteral("Change User Password")))
+        return;
     {
         Guard guard(libraryLock());
         if (state().auditFull)
@@ -426,12 +433,16 @@ void runChangePassword(int app)
 
 int runChangeLogin(int app)
 {
+    if (!mayOpenWindow(QStringLiteral("Change User Login")))
+        return 1;
     ChangeLoginDialog dialog(app);
     return presenter().exec(dialog) == QDialog::Accepted ? 0 : 1;
 }
 
 void runLockScreen(int app)
 {
+    if (!mayOpenWindow(QStringLiteral("User Screen Lock")))
+        return;
     // A borderless black window hides whatever the operator left on the screen; the lock
     // window sits over it and is the only way back.
     QWidget cover(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);

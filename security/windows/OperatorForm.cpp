@@ -1,5 +1,6 @@
 // The user form and the group form ("Update Users"): what they show and which choices they
 // allow; what they read and write is in core/OperatorEdit.
+#include "core/HostGui.h"
 #include "core/Messages.h"
 #include "core/OperatorEdit.h"
 #include "core/State.h"
@@ -284,6 +285,8 @@ private:
 
 bool runForm(int app, int request, int op, bool group)
 {
+    if (!mayOpenWindow(QStringLiteral("Update Users")))
+        return false;
     OperatorForm form(app, request, op, group);
     if (!form.opens())
         return false;

@@ -1,5 +1,6 @@
 // The lists: "Browse Users", "Browse User Groups" and the picker "List of Users".
 #include "core/Access.h"
+#include "core/HostGui.h"
 #include "core/Messages.h"
 #include "core/State.h"
 #include "core/Tables.h"
@@ -183,7 +184,7 @@ private:
 
 void runBrowseUsers(int app)
 {
-    if (!loggedInSupervisor(app))
+    if (!loggedInSupervisor(app) || !mayOpenWindow(QStringLiteral("Browse Users")))
         return;
     OperatorList dialog(app, OperatorList::Users);
     presenter().exec(dialog);
@@ -191,7 +192,7 @@ void runBrowseUsers(int app)
 
 void runBrowseGroups(int app)
 {
-    if (!loggedInSupervisor(app))
+    if (!loggedInSupervisor(app) || !mayOpenWindow(QStringLiteral("Browse User Groups")))
         return;
     OperatorList dialog(app, OperatorList::Groups);
     presenter().exec(dialog);
@@ -199,6 +200,8 @@ void runBrowseGroups(int app)
 
 bool runUserPicker(int app)
 {
+    if (!mayOpenWindow(QStringLiteral("List of Users")))
+        return false;
     OperatorList dialog(app, OperatorList::Picker);
     return presenter().exec(dialog) == QDialog::Accepted;
 }

@@ -1,5 +1,6 @@
 // "Set User Access": one item's 32 entries for every operator and group, flipped cell by cell.
 #include "core/Access.h"
+#include "core/HostGui.h"
 #include "core/Login.h"
 #include "core/Messages.h"
 #include "core/State.h"
@@ -140,7 +141,7 @@ private:
 
 void runSetAccess(int app, const QString& item, const QString& itemList)
 {
-    if (currentLevel(app) != DS_LEVEL_SUPERVISOR)
+    if (currentLevel(app) != DS_LEVEL_SUPERVISOR || !mayOpenWindow(QStringLiteral("Set User Access")))
         return;
     SetAccessDialog dialog(app, item, itemList);
     presenter().exec(dialog);

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
+#include <thread>
 
 using namespace hal;
 using namespace hal::test;
@@ -329,4 +330,26 @@ TEST_F(SecurityTest, PinTiesTheSecurityFileToTheHost)
             EXPECT_EQ(presenter->shown().back().message.text, QStringLiteral("Access Denied"));
         }
     }
+}
+
+TEST_F(SecurityTest, WindowsAskedForFromAnotherThreadFailWithoutOpening)
+{
+    // Widgets belong to the GUI thread; asked for from any other, the calls fail with their
+    // failure results and nothing opens (the scripted presenter expects no window).
+    const int app = createWithSupervisor();
+    ASSERT_EQ(ds_LoginText(App, "BOSS", "BOSS", DS_LOGIN_AUTO_ARGUMENTS), app);
+    presenter->expectMessage(QStringLiteral("Security"), ButtonOk);  // Access Denied
+    int changeLogin = -1, login = -1;
+    std::thread([&] {
+        changeLogin = ds_ChangeLogin(app);
+        ds_changepassword(app);
+        ds_LockScreen(app);
+        ds_operatorbrowse(app);
+        login = ds_LoginText(App, "", "", 0);
+        ds_CloseTables();
+    }).join();
+    EXPECT_EQ(changeLogin, 1);
+    EXPECT_EQ(login, 0);
+    EXPECT_EQ(presenter->shown().back().message.text, QStringLiteral("Access Denied"));
+    EXPECT_EQ(ds_VerifyLogin(App, "BOSS", "BOSS", 0), app);
 }
