@@ -230,7 +230,7 @@ int loginText(const QString& appName, const QString* login, const QString* passw
                     deniedBox(options);
                 return 0;
             }
-            haveUser = runUserForm(app, 1, 0);
+            haveUser = runUserForm(app, RequestInsert, 0);
         }
     }
 

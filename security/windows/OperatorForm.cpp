@@ -26,18 +26,16 @@ namespace hal::security {
 
 namespace {
 
-enum Request { Insert = 1, Change = 2, Delete = 3 };
-
 class OperatorForm : public QDialog {
 public:
-    OperatorForm(int app, int request, int op, bool group)
+    OperatorForm(int app, Request request, int op, bool group)
         : m_app(app),
           m_request(request),
           m_group(group),
           m_g(group ? QStringLiteral("UpdateUserGroups") : QStringLiteral("UpdateUsers"))
     {
         setObjectName(m_g);
-        m_edit = loadOperatorEdit(app, op, request == Insert, group, &m_choices);
+        m_edit = loadOperatorEdit(app, op, request == RequestInsert, group, &m_choices);
         setWindowTitle(translate(m_g, QStringLiteral("Update Users"), QStringLiteral("Caption")) + QStringLiteral(" - ") +
                        m_choices.appName);
 
@@ -48,7 +46,7 @@ public:
         m_surname = new QLineEdit(m_edit.row.surname, this);
         m_surname->setObjectName(QStringLiteral("surname"));
         m_surname->setMaxLength(20);
-        m_login = new QLineEdit(request == Insert ? QString() : m_edit.row.plainLogin(), this);
+        m_login = new QLineEdit(request == RequestInsert ? QString() : m_edit.row.plainLogin(), this);
         m_login->setObjectName(QStringLiteral("login"));
         m_login->setMaxLength(12);
         m_default = new QComboBox(this);
@@ -148,9 +146,9 @@ private:
 
         const int supervisors = m_choices.supervisors;
         const int users = m_choices.users;
-        const bool onlySupervisor = !m_group && m_request != Insert && level == DS_LEVEL_SUPERVISOR && supervisors <= 1;
+        const bool onlySupervisor = !m_group && m_request != RequestInsert && level == DS_LEVEL_SUPERVISOR && supervisors <= 1;
         m_lockedSupervisor = false;
-        if (!m_group && m_request == Insert && supervisors == 0) {
+        if (!m_group && m_request == RequestInsert && supervisors == 0) {
             // The first user of an application is its Supervisor.
             levelButton(DS_LEVEL_SUPERVISOR)->setChecked(true);
             m_lockedSupervisor = true;
@@ -161,9 +159,9 @@ private:
             levelButton(DS_LEVEL_SUPERVISOR)->setChecked(true);
             m_lockedSupervisor = true;
         }
-        if (m_request == Change)
+        if (m_request == RequestChange)
             m_login->setReadOnly(true);
-        if (m_request == Delete) {
+        if (m_request == RequestDelete) {
             if (onlySupervisor && users > 1) {
                 showMessage(QStringLiteral("CantDeleteLast"));
                 m_opens = false;
@@ -177,7 +175,7 @@ private:
                 b->setEnabled(false);
             return;
         }
-        if (!m_group && level == DS_LEVEL_SUPERVISOR && supervisors <= 1 && m_request == Change) {
+        if (!m_group && level == DS_LEVEL_SUPERVISOR && supervisors <= 1 && m_request == RequestChange) {
             levelButton(DS_LEVEL_OPERATOR)->setEnabled(false);
             levelButton(DS_LEVEL_INQUIRER)->setEnabled(false);
         }
@@ -192,7 +190,7 @@ private:
     {
         const int level = m_levels->checkedId();
         m_groupList->setEnabled(level == DS_LEVEL_OPERATOR);
-        m_default->setEnabled(level == DS_LEVEL_OPERATOR && !(m_request == Insert && m_lockedSupervisor));
+        m_default->setEnabled(level == DS_LEVEL_OPERATOR && !(m_request == RequestInsert && m_lockedSupervisor));
     }
 
     // An empty entry takes the cursor with a beep; true when none is empty.
@@ -212,7 +210,7 @@ private:
 
     void pressOk()
     {
-        if (m_request == Delete) {
+        if (m_request == RequestDelete) {
             deleteRecord();
             return;
         }
@@ -244,7 +242,7 @@ private:
                     endHost(3);
             } else {
                 showBox(written.errorText, MessageIcon::Warning, ButtonOk, ButtonOk,
-                        m_request == Insert ? QStringLiteral("Record Insert Error") : QStringLiteral("Update Operation Error"));
+                        m_request == RequestInsert ? QStringLiteral("Record Insert Error") : QStringLiteral("Update Operation Error"));
             }
             return;
         }
@@ -266,7 +264,7 @@ private:
     }
 
     int m_app;
-    int m_request;
+    Request m_request;
     bool m_group;
     QString m_g;
     bool m_opens = true;
@@ -283,7 +281,7 @@ private:
     QLabel* m_levelLabel;
 };
 
-bool runForm(int app, int request, int op, bool group)
+bool runForm(int app, Request request, int op, bool group)
 {
     if (!mayOpenWindow(QStringLiteral("Update Users")))
         return false;
@@ -295,8 +293,8 @@ bool runForm(int app, int request, int op, bool group)
 
 }  // namespace
 
-bool runUserForm(int app, int request, int op) { return runForm(app, request, op, false); }
+bool runUserForm(int app, Request request, int op) { return runForm(app, request, op, false); }
 
-bool runGroupForm(int app, int request, int op) { return runForm(app, request, op, true); }
+bool runGroupForm(int app, Request request, int op) { return runForm(app, request, op, true); }
 
 }  // namespace hal::security

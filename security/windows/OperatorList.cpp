@@ -71,11 +71,12 @@ public:
             connect(select, &QPushButton::clicked, this, [this] { pick(); });
             connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
         } else {
-            for (const auto& [name, text, request] : {std::tuple{"insert", "&Insert", 1}, std::tuple{"change", "&Change", 2},
-                                                     std::tuple{"delete", "&Delete", 3}}) {
+            for (const auto& [name, text, request] :
+                 {std::tuple{"insert", "&Insert", RequestInsert}, std::tuple{"change", "&Change", RequestChange},
+                  std::tuple{"delete", "&Delete", RequestDelete}}) {
                 auto* b = makeButton(this, m_g, name, text);
                 buttons->addWidget(b);
-                const int r = request;
+                const Request r = request;
                 connect(b, &QPushButton::clicked, this, [this, r] { edit(r); });
             }
             auto* select = makeButton(this, m_g, "select", "&Select");
@@ -148,12 +149,12 @@ private:
             m_list->selectRow(0);
     }
 
-    void edit(int request)
+    void edit(Request request)
     {
         const int op = selectedNumber(m_list);
-        if (request != 1 && op == 0)
+        if (request != RequestInsert && op == 0)
             return;
-        if (request == 3 && m_kind == Users && isSuperUser(op)) {
+        if (request == RequestDelete && m_kind == Users && isSuperUser(op)) {
             showMessage(QStringLiteral("CantDeleteSuperUser"));
             return;
         }

@@ -23,9 +23,11 @@ void runLockScreen(int app);
 void runSetAccess(int app, const QString& item, const QString& itemList);
 void runBrowseUsers(int app);
 void runBrowseGroups(int app);
-// Request: 1 insert, 2 change, 3 delete. Returns true when the record was saved or deleted.
-bool runUserForm(int app, int request, int opNumber);
-bool runGroupForm(int app, int request, int opNumber);
+// What a list asks of a form.
+enum Request : int { RequestInsert = 1, RequestChange = 2, RequestDelete = 3 };
+// Returns true when the record was saved or deleted.
+bool runUserForm(int app, Request request, int opNumber);
+bool runGroupForm(int app, Request request, int opNumber);
 // "List of Users": the picked user becomes Supervisor of the application.
 bool runUserPicker(int app);
 // The font-choice dialog for ds_SetDefaultFont.
