@@ -20,18 +20,6 @@ namespace {
 
 const char* App = "hallorant | BrowseDIARY";
 
-// The operator number of a login (or a group's name) from ds_UsersEx.
-int numberOf(int app, const QString& firstName)
-{
-    const QStringList lines = take(ds_UsersEx(app)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString& line : lines) {
-        const QStringList f = line.split(QLatin1Char('\t'));
-        if (f.value(0) == firstName)
-            return f.value(4).toInt();
-    }
-    return 0;
-}
-
 // Audit rows as the library left them, read through a description of the same table.
 std::vector<std::pair<int, QString>> auditRows()
 {

@@ -13,16 +13,6 @@ namespace {
 
 const char* App = "hallorant | BrowseDIARY";
 
-int numberOf(int app, const QString& firstName)
-{
-    for (const QString& line : take(ds_UsersEx(app)).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList f = line.split(QLatin1Char('\t'));
-        if (f.value(0) == firstName)
-            return f.value(4).toInt();
-    }
-    return 0;
-}
-
 // A new user as the form would be filled in.
 OperatorEdit newUser(int app, const char* first, const char* surname, const char* login, int level)
 {

@@ -24,6 +24,17 @@ inline QString take(char* text)
     return s;
 }
 
+// The operator number of a user (or a group) by its first name, from ds_UsersEx; 0 when none.
+inline int numberOf(int app, const QString& firstName)
+{
+    for (const QString& line : take(ds_UsersEx(app)).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.value(0) == firstName)
+            return f.value(4).toInt();
+    }
+    return 0;
+}
+
 inline int g_exitCode = -1;
 inline void recordExit(int code) { g_exitCode = code; }
 

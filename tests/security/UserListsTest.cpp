@@ -57,16 +57,6 @@ bool selectRow(QTableWidget* t, const QString& text)
     return false;
 }
 
-int numberOf(int app, const QString& firstName)
-{
-    for (const QString& line : take(ds_UsersEx(app)).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList f = line.split(QLatin1Char('\t'));
-        if (f.value(0) == firstName)
-            return f.value(4).toInt();
-    }
-    return 0;
-}
-
 }  // namespace
 
 TEST_F(SecurityTest, UserListsOpenOnlyForASupervisor)
