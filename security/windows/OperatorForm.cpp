@@ -29,15 +29,13 @@ namespace {
 class OperatorForm : public QDialog {
 public:
     OperatorForm(int app, Request request, int op, bool group)
-        : m_app(app),
-          m_request(request),
-          m_group(group),
+        : m_app(app), m_request(request), m_group(group),
           m_g(group ? QStringLiteral("UpdateUserGroups") : QStringLiteral("UpdateUsers"))
     {
         setObjectName(m_g);
         m_edit = loadOperatorEdit(app, op, request == RequestInsert, group, &m_choices);
-        setWindowTitle(translate(m_g, QStringLiteral("Update Users"), QStringLiteral("Caption")) + QStringLiteral(" - ") +
-                       m_choices.appName);
+        setWindowTitle(translate(m_g, QStringLiteral("Update Users"), QStringLiteral("Caption")) + QStringLiteral(" - ")
+                       + m_choices.appName);
 
         auto* form = new QFormLayout;
         m_first = new QLineEdit(m_edit.row.firstName, this);
@@ -73,10 +71,10 @@ public:
             form->addRow(translate(m_g, QStringLiteral("&Surname"), QStringLiteral("?Surname")), m_surname);
             auto* loginRow = new QHBoxLayout;
             loginRow->addWidget(m_login);
-            loginRow->addWidget(new QLabel(translate(m_g, QStringLiteral("This is also the"), QStringLiteral("?Note1")) +
-                                               QLatin1Char('\n') +
-                                               translate(m_g, QStringLiteral("first password."), QStringLiteral("?Note2")),
-                                           this));
+            loginRow->addWidget(new QLabel(
+                translate(m_g, QStringLiteral("This is also the"), QStringLiteral("?Note1")) + QLatin1Char('\n')
+                    + translate(m_g, QStringLiteral("first password."), QStringLiteral("?Note2")),
+                this));
             // A row that holds a layout gets a label without a buddy, which would draw the
             // mnemonic's '&' as it stands: the label is made here with its entry as buddy.
             auto* loginLabel = new QLabel(translate(m_g, QStringLiteral("&Login "), QStringLiteral("?Login")), this);
@@ -103,7 +101,8 @@ public:
             m_levels->addButton(radio, level);
             levels->addWidget(radio);
         }
-        m_levelLabel = new QLabel(translate(m_g, group ? QStringLiteral("Level") : QStringLiteral("Le&vel"), QStringLiteral("?Level")), this);
+        m_levelLabel = new QLabel(
+            translate(m_g, group ? QStringLiteral("Level") : QStringLiteral("Le&vel"), QStringLiteral("?Level")), this);
         form->addRow(m_levelLabel, levels);
 
         auto* ok = makeButton(this, m_g, "ok", "&OK");
@@ -146,7 +145,8 @@ private:
 
         const int supervisors = m_choices.supervisors;
         const int users = m_choices.users;
-        const bool onlySupervisor = !m_group && m_request != RequestInsert && level == DS_LEVEL_SUPERVISOR && supervisors <= 1;
+        const bool onlySupervisor =
+            !m_group && m_request != RequestInsert && level == DS_LEVEL_SUPERVISOR && supervisors <= 1;
         m_lockedSupervisor = false;
         if (!m_group && m_request == RequestInsert && supervisors == 0) {
             // The first user of an application is its Supervisor.
@@ -227,22 +227,23 @@ private:
         const OperatorWrite written = saveOperatorEdit(m_app, edit);
         if (written.code == store::DuplicateKey) {
             showBox(translate(m_g, QStringLiteral("Adding this record creates a duplicate entry for the key:"),
-                              QStringLiteral("DuplicateKey")) +
-                        QLatin1Char(' ') + written.keyName,
+                              QStringLiteral("DuplicateKey"))
+                        + QLatin1Char(' ') + written.keyName,
                     MessageIcon::Warning, ButtonOk, ButtonOk,
                     translate(m_g, QStringLiteral("Record Insert Error"), QStringLiteral("Record Insert Error")));
             return;
         }
         if (written.code != store::Ok) {
             if (m_group) {
-                const int answer = showBox(QStringLiteral("Updating User Group Details : ") + written.errorText +
-                                               QStringLiteral("||End the program?"),
+                const int answer = showBox(QStringLiteral("Updating User Group Details : ") + written.errorText
+                                               + QStringLiteral("||End the program?"),
                                            MessageIcon::Critical, ButtonYes | ButtonNo, ButtonNo);
                 if (answer == ButtonYes)
                     endHost(3);
             } else {
                 showBox(written.errorText, MessageIcon::Warning, ButtonOk, ButtonOk,
-                        m_request == RequestInsert ? QStringLiteral("Record Insert Error") : QStringLiteral("Update Operation Error"));
+                        m_request == RequestInsert ? QStringLiteral("Record Insert Error")
+                                                   : QStringLiteral("Update Operation Error"));
             }
             return;
         }
@@ -251,7 +252,8 @@ private:
 
     void deleteRecord()
     {
-        const QString question = translate(m_g, QStringLiteral("Do you want to delete the record ?"), QStringLiteral("DeleteRecord"));
+        const QString question =
+            translate(m_g, QStringLiteral("Do you want to delete the record ?"), QStringLiteral("DeleteRecord"));
         translate(m_g, QStringLiteral("Yes|No"), QStringLiteral("DeleteRecordButtons"));
         while (showBox(question, MessageIcon::Question, ButtonYes | ButtonNo, ButtonNo) == ButtonYes) {
             const OperatorWrite written = deleteOperatorRecord(m_app, m_edit.row.number);
@@ -259,7 +261,8 @@ private:
                 accept();
                 return;
             }
-            showBox(written.errorText, MessageIcon::Warning, ButtonOk, ButtonOk, QStringLiteral("Delete Operation Error"));
+            showBox(written.errorText, MessageIcon::Warning, ButtonOk, ButtonOk,
+                    QStringLiteral("Delete Operation Error"));
         }
     }
 

@@ -29,16 +29,15 @@ public:
     enum Kind { Users, Groups, Picker };
 
     OperatorList(int app, Kind kind)
-        : m_app(app),
-          m_kind(kind),
-          m_g(kind == Users    ? QStringLiteral("BrowseUsers")
-              : kind == Groups ? QStringLiteral("BrowseUserGroups")
-                               : QStringLiteral("SelectUser"))
+        : m_app(app), m_kind(kind), m_g(kind == Users    ? QStringLiteral("BrowseUsers")
+                                        : kind == Groups ? QStringLiteral("BrowseUserGroups")
+                                                         : QStringLiteral("SelectUser"))
     {
         setObjectName(m_g);
-        setWindowTitle(translate(m_g, kind == Users    ? QStringLiteral("Browse Users")
-                                      : kind == Groups ? QStringLiteral("Browse User Groups")
-                                                       : QStringLiteral("List of Users"),
+        setWindowTitle(translate(m_g,
+                                 kind == Users    ? QStringLiteral("Browse Users")
+                                 : kind == Groups ? QStringLiteral("Browse User Groups")
+                                                  : QStringLiteral("List of Users"),
                                  QStringLiteral("Caption")));
         m_tabs = new QTabBar(this);
         m_tabs->setObjectName(QStringLiteral("tabs"));
@@ -60,9 +59,9 @@ public:
         m_list = makeList(this, headings);
         auto* buttons = new QHBoxLayout;
         if (kind == Picker) {
-            buttons->addWidget(new QLabel(translate(m_g, QStringLiteral("Selected user will get Supervisor status"),
-                                                    QStringLiteral("?Note")),
-                                          this));
+            buttons->addWidget(new QLabel(
+                translate(m_g, QStringLiteral("Selected user will get Supervisor status"), QStringLiteral("?Note")),
+                this));
             buttons->addStretch();
             auto* select = makeButton(this, m_g, "select", "&Select");
             auto* cancel = makeButton(this, m_g, "cancel", "Cancel");
@@ -121,7 +120,8 @@ private:
                                     m_kind == Users ? accessValue(m_app, r.number, ItemWorkGroup) : 0};
         }
         if (m_kind == Users && m_tabs->currentIndex() == 1)
-            std::stable_sort(rows.begin(), rows.end(), [](const OperatorRow& a, const OperatorRow& b) { return a.login < b.login; });
+            std::stable_sort(rows.begin(), rows.end(),
+                             [](const OperatorRow& a, const OperatorRow& b) { return a.login < b.login; });
         m_list->setRowCount(int(rows.size()));
         for (int i = 0; i < int(rows.size()); ++i) {
             const OperatorRow& r = rows[size_t(i)];

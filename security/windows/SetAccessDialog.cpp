@@ -94,9 +94,10 @@ private:
         m_surnames.clear();
         for (int r = 0; r < int(rows.size()); ++r) {
             const OperatorRow& op = rows[size_t(r)];
-            const QString name = op.isGroup() ? op.firstName + QLatin1Char(' ') +
-                                                    translate(m_g, QStringLiteral("(Group)"), QStringLiteral("?Group"))
-                                              : op.fullName();
+            const QString name = op.isGroup()
+                                     ? op.firstName + QLatin1Char(' ')
+                                           + translate(m_g, QStringLiteral("(Group)"), QStringLiteral("?Group"))
+                                     : op.fullName();
             setCell(m_list, r, 0, name, op.number);
             m_surnames << (op.isGroup() ? op.firstName : op.surname);
             int value = 0;

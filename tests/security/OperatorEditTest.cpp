@@ -1,7 +1,8 @@
 // What the user and group forms read and write, checked without opening them.
+#include "core/OperatorEdit.h"
+
 #include "SecurityFixture.h"
 #include "core/Access.h"
-#include "core/OperatorEdit.h"
 #include "core/Tables.h"
 #include "errors/ScriptedPresenter.h"
 
@@ -101,13 +102,15 @@ TEST_F(OperatorEditTest, DuplicatesAreRefusedByTheKeyTheyClashOn)
     } cases[] = {
         {"a new user with a login in use", newUser(app, "Bob", "Builder", "boss", DS_LEVEL_OPERATOR), "OPE:LOGINKEY"},
         {"a new user with a name in use", newUser(app, "Bea", "Boss", "BEA", DS_LEVEL_OPERATOR), "OPE:KEY"},
-        {"a change to a name in use", [&] {
+        {"a change to a name in use",
+         [&] {
              OperatorEdit e = loadOperatorEdit(app, olly, false, false, nullptr);
              e.row.firstName = QStringLiteral("Bea");
              e.row.surname = QStringLiteral("Boss");
              e.login = e.row.plainLogin();
              return e;
-         }(), "OPE:KEY"},
+         }(),
+         "OPE:KEY"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -21,8 +21,8 @@ const char* App = "hallorant | BrowseDIARY";
 QString shownText(const QLabel& label)
 {
     const QString text = label.text();
-    const bool rich = label.textFormat() == Qt::RichText ||
-                      (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    const bool rich =
+        label.textFormat() == Qt::RichText || (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
     if (!label.buddy() || rich)
         return text;
     QString shown;
