@@ -1,6 +1,7 @@
 #include "core/Login.h"
 
 #include "core/Access.h"
+#include "core/HostGui.h"
 #include "core/Messages.h"
 #include "core/Operators.h"
 #include "core/PasswordHash.h"
@@ -231,6 +232,12 @@ int loginText(const QString& appName, const QString* login, const QString* passw
                 return 0;
             }
             haveUser = runUserForm(app, RequestInsert, 0);
+            // A host's presenter may answer the question where no form can open: asking again
+            // would never end.
+            if (!haveUser && !guiAvailable()) {
+                deniedBox(options);
+                return 0;
+            }
         }
     }
 

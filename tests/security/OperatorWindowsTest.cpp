@@ -352,4 +352,19 @@ TEST_F(SecurityTest, WindowsAskedForFromAnotherThreadFailWithoutOpening)
     EXPECT_EQ(login, 0);
     EXPECT_EQ(presenter->shown().back().message.text, QStringLiteral("Access Denied"));
     EXPECT_EQ(ds_VerifyLogin(App, "BOSS", "BOSS", 0), app);
+
+    // An area without users: the host's presenter says yes to the picker and to a new user,
+    // neither can open, and the login ends instead of asking again.
+    presenter->expectMessage(QStringLiteral("Security"), ButtonYes);  // NoUsersExistGrant
+    presenter->expectMessage(QStringLiteral("Security"), ButtonOk);   // Access Denied
+    presenter->expectMessage(QStringLiteral("Security"), ButtonNo);   // NoUsersExistGrant
+    presenter->expectMessage(QStringLiteral("Security"), ButtonYes);  // NoUsersExistAdd
+    presenter->expectMessage(QStringLiteral("Security"), ButtonOk);   // Access Denied
+    std::thread([&] {
+        EXPECT_EQ(ds_LoginText("other area", "", "", 0), 0);
+        EXPECT_EQ(ds_LoginText("other area", "", "", 0), 0);
+        ds_CloseTables();
+    }).join();
+    EXPECT_TRUE(presenter->scriptDone());
+    EXPECT_EQ(ds_CountUsers("other area"), 0);
 }
