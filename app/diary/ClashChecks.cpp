@@ -211,12 +211,14 @@ QString ClashChecks::truckQuestion(const QString& truckRegNo, int date)
 }
 
 namespace {
-ClashAnswer askQuestion(const QString& caption, const QString& text)
+ClashAnswer askQuestion(const QString& caption, const QString& text, const QString& detail)
 {
     platform::beep();
     Message m;
     m.title = caption;
     m.text = expandLineBreaks(text);
+    if (!detail.isEmpty())
+        m.text += QStringLiteral("\n\n") + detail;
     m.icon = MessageIcon::Warning;
     m.buttons = ButtonYes | ButtonNo;
     m.defaultButton = ButtonYes;
@@ -224,19 +226,19 @@ ClashAnswer askQuestion(const QString& caption, const QString& text)
 }
 }  // namespace
 
-ClashAnswer ClashChecks::askDriver(const QString& name, int date) const
+ClashAnswer ClashChecks::askDriver(const QString& name, int date, const QString& detail) const
 {
     const DriverTally* d = findDriver(store::fitText(name, 20).toUtf8());
     if (!d)
         return ClashAnswer::GoOn;
-    return askQuestion(QStringLiteral("Driver clash!"), driverQuestion(name, *d, date));
+    return askQuestion(QStringLiteral("Driver clash!"), driverQuestion(name, *d, date), detail);
 }
 
-ClashAnswer ClashChecks::askTruck(const QString& truckRegNo, int date) const
+ClashAnswer ClashChecks::askTruck(const QString& truckRegNo, int date, const QString& detail) const
 {
     if (!findTruck(store::fitText(truckRegNo, 20).toUtf8()))
         return ClashAnswer::GoOn;
-    return askQuestion(QStringLiteral("Truck clash!"), truckQuestion(truckRegNo, date));
+    return askQuestion(QStringLiteral("Truck clash!"), truckQuestion(truckRegNo, date), detail);
 }
 
 JobClashMarks ClashChecks::mark(const store::Record& rec) const

@@ -57,9 +57,9 @@ public:
     bool clashFound() const { return m_clash; }
 
     // Asks about a driver / truck of the tally's date when it is in the tally; Stop when the
-    // user declines to save.
-    ClashAnswer askDriver(const QString& name, int date) const;
-    ClashAnswer askTruck(const QString& truckRegNo, int date) const;
+    // user declines to save. A `detail` line (the other bookings) is shown beneath the question.
+    ClashAnswer askDriver(const QString& name, int date, const QString& detail = {}) const;
+    ClashAnswer askTruck(const QString& truckRegNo, int date, const QString& detail = {}) const;
 
     // The flags of the DIARY (or alias) record `rec`.
     JobClashMarks mark(const store::Record& rec) const;

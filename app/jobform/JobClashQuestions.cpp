@@ -1,0 +1,103 @@
+#include "jobform/JobClashQuestions.h"
+
+#include "data/DiaryData.h"
+#include "data/View.h"
+#include "store/DayNumbers.h"
+#include "tables/AbsenceTable.h"
+#include "tables/DiaryTable.h"
+
+namespace hal::app {
+
+namespace {
+constexpr int kLastDay = 2994626;  // 31 December 9999
+
+QString trimmed(const QString& s) { return store::fitText(s, 0); }
+}  // namespace
+
+JobClashQuestions::JobClashQuestions(DiaryData& data) : m_data(data), m_checks(data) {}
+
+QString otherBookingsText(const QStringList& bookings)
+{
+    if (bookings.isEmpty())
+        return QString();
+    return QStringLiteral("Booked with: ") + bookings.join(QStringLiteral("; "));
+}
+
+ClashAnswer JobClashQuestions::ask(const std::vector<JobDayCheck>& days)
+{
+    for (const JobDayCheck& day : days) {
+        m_checks.build(day.date, day.leaveOutId);
+        for (const QString& name : day.drivers) {
+            if (!m_checks.findDriver(store::fitText(name, 20).toUtf8()))
+                continue;
+            const QString detail = otherBookingsText(otherBookings(true, name, day.date, day.leaveOutId));
+            if (m_checks.askDriver(name, day.date, detail) == ClashAnswer::Stop)
+                return ClashAnswer::Stop;
+        }
+        for (const QString& reg : day.trucks) {
+            if (!m_checks.findTruck(store::fitText(reg, 20).toUtf8()))
+                continue;
+            const QString detail = otherBookingsText(otherBookings(false, reg, day.date, day.leaveOutId));
+            if (m_checks.askTruck(reg, day.date, detail) == ClashAnswer::Stop)
+                return ClashAnswer::Stop;
+        }
+    }
+    return ClashAnswer::GoOn;
+}
+
+QStringList JobClashQuestions::otherBookings(bool driver, const QString& name, int date, int leaveOutId)
+{
+    // Only read when a question is asked, so the tally itself stays a narrow read.
+    QStringList out;
+    const QByteArray wanted = store::fitText(name, 20).toUtf8();
+    if (wanted.isEmpty())
+        return out;
+    data::FILEMANAGER& jobs = m_data.access(aliasDiary2Table());
+    if (jobs.open() == Level::Benign) {
+        data::View view(jobs);
+        view.setOrder(DIA::ByDateTime);
+        view.setRange({data::RangeValue::literal(QString::number(date))});
+        if (view.open() == Level::Benign) {
+            const store::Record& r = jobs.rec();
+            while (view.next() == store::Ok && r.num(DIA::Date) == date) {
+                if (leaveOutId != 0 && r.num(DIA::DiaryID) == leaveOutId)
+                    continue;
+                for (int n = 1; n <= 3; ++n) {
+                    if (r.utf8(driver ? DIA::driver(n) : DIA::truckRegNo(n)) != wanted)
+                        continue;
+                    const QTime depot = store::timeOfNumber(int(r.num(DIA::DepotTime)));
+                    out << trimmed(r.text(DIA::CustomerName)) + QStringLiteral(" (") + trimmed(r.text(DIA::Type))
+                               + (depot.isValid() ? QStringLiteral(", depot ") + depot.toString(QStringLiteral("HH:mm"))
+                                                  : QString())
+                               + QLatin1Char(')');
+                    break;
+                }
+            }
+            view.close();
+        }
+        jobs.close();
+    }
+    if (!driver)
+        return out;
+    data::FILEMANAGER& absences = m_data.access(aliasAbsenceTable());
+    if (absences.open() == Level::Benign) {
+        data::View view(absences);
+        view.setOrder(ABS::ByToDate);
+        view.setRange({}, data::RangeValue::literal(QString::number(date)),
+                      data::RangeValue::literal(QString::number(kLastDay)));
+        if (view.open() == Level::Benign) {
+            const store::Record& r = absences.rec();
+            while (view.next() == store::Ok) {
+                if (r.num(ABS::FromDate) > date || r.num(ABS::ToDate) < date || r.utf8(ABS::Driver) != wanted)
+                    continue;
+                const QString reason = trimmed(r.text(ABS::Reason));
+                out << (reason.isEmpty() ? QStringLiteral("absent") : QStringLiteral("absent (") + reason + QLatin1Char(')'));
+            }
+            view.close();
+        }
+        absences.close();
+    }
+    return out;
+}
+
+}  // namespace hal::app
