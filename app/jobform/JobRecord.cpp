@@ -4,6 +4,8 @@
 #include "tables/DiaryTable.h"
 #include "tables/OptionsTable.h"
 
+#include <algorithm>
+
 namespace hal::app {
 
 void primeJob(store::Record& rec, const JobPriming& p)
@@ -91,6 +93,15 @@ bool copyChangedFields(const store::Record& saved, const store::Record& now, sto
         changed = true;
     }
     return changed;
+}
+
+QString insertCrewName(const QString& crewNames, int& cursor, const QString& name)
+{
+    constexpr int kWidth = 250;
+    const int at = std::clamp(cursor, 0, int(crewNames.size()));
+    const QString inserted = QLatin1Char(' ') + store::fitText(name, 0) + QLatin1Char(',');
+    cursor = std::min(at + int(inserted.size()), kWidth);
+    return (crewNames.left(at) + inserted + crewNames.mid(at)).left(kWidth);
 }
 
 int typeColourField(const QString& type, const std::array<QString, 3>& userTypes)

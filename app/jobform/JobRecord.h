@@ -44,6 +44,11 @@ bool staysWithTheDay(int field);
 // `saved`; fields the user did not touch keep the day's own value. True when `day` changed.
 bool copyChangedFields(const store::Record& saved, const store::Record& now, store::Record& day);
 
+// A crew member picked from the drivers goes into the crew names at the text cursor as
+// " name,"; the result is cut to the field's 250 characters. `cursor` moves to just after the
+// inserted text.
+QString insertCrewName(const QString& crewNames, int& cursor, const QString& name);
+
 // The job type colour field of OPTIONS for `type` (-1 for a type that matches none).
 int typeColourField(const QString& type, const std::array<QString, 3>& userTypes);
 

@@ -27,6 +27,7 @@ FormWindow::FormWindow(const QString& procedure, FormTable& table, QWidget* pare
     m_fields = new QFormLayout;
     layout->addLayout(m_fields);
     auto* buttons = new QHBoxLayout;
+    m_buttons = buttons;
     m_ok = new QPushButton(QStringLiteral("&OK"), this);
     m_ok->setObjectName(QStringLiteral("OK"));
     m_ok->setToolTip(QStringLiteral("Accept data and close the window"));
@@ -122,10 +123,19 @@ bool FormWindow::initialise()
         if (m_table.prime(keepBuffer) != Level::Benign)
             return false;
     }
+    recordReady();
     m_original = m_table.rec();
     m_history = m_table.rec();
     recordToScreen();
     return true;
+}
+
+void FormWindow::takeCopy() { m_original = m_table.rec(); }
+
+bool FormWindow::recordChanged()
+{
+    screenToRecord();
+    return m_table.rec() != m_original;
 }
 
 Response FormWindow::run()
@@ -140,34 +150,50 @@ Response FormWindow::run()
     return m_response;
 }
 
-void FormWindow::completeForm()
+void FormWindow::completeForm() { save(true); }
+
+bool FormWindow::applyForm() { return save(false); }
+
+void FormWindow::finish(bool accepted)
+{
+    m_closing = true;
+    done(accepted ? Accepted : Rejected);
+}
+
+bool FormWindow::save(bool close)
 {
     if (m_request == Request::View || !m_ok->isEnabled())
-        return;
+        return false;
     screenToRecord();
-    if (m_request == Request::Change && m_table.rec() == m_original) {
-        m_response = Response::Cancelled;
-        m_closing = true;
-        done(Rejected);
-        return;
+    // A record already stored (a change, or an insert after Apply) is written only when it
+    // changed; OK then closes with what was stored so far.
+    if ((m_request == Request::Change || m_written) && m_table.rec() == m_original) {
+        if (close) {
+            m_response = m_written ? Response::Completed : Response::Cancelled;
+            finish(m_written);
+        }
+        return true;
     }
+    if (!beforeWrite())
+        return false;
     m_history = m_table.rec();
     m_hasHistory = true;
+    const bool insert = m_request == Request::Insert && !m_written;
     for (;;) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const WriteOutcome out = m_table.write(m_request == Request::Insert);
+        const WriteOutcome out = m_table.write(insert);
         QApplication::restoreOverrideCursor();
         if (out.kind == WriteOutcome::Written)
             break;
         if (out.kind == WriteOutcome::Conflict) {
             m_original = m_table.rec();
             recordToScreen();
-            return;
+            return false;
         }
         if (out.kind == WriteOutcome::Refused) {
             if (QWidget* f = firstField())
                 f->setFocus();
-            return;
+            return false;
         }
         errorManager().saveStoreError(out.code, m_table.errorText());
         const ComposedMessage m = errorManager().compose(msg::RetryUpdate);
@@ -176,23 +202,28 @@ void FormWindow::completeForm()
         if (answer == ButtonYes)
             continue;
         if (answer == ButtonNo && m_request == Request::Change) {
-            m_response = Response::Cancelled;
-            m_closing = true;
-            done(Rejected);
-            return;
+            m_response = m_written ? Response::Completed : Response::Cancelled;
+            finish(m_written);
+            return false;
         }
         if (QWidget* f = firstField())
             f->setFocus();
-        return;
+        return false;
     }
+    m_written = true;
+    afterWrite(insert);
+    m_original = m_table.rec();
     m_response = Response::Completed;
-    m_closing = true;
-    done(Accepted);
+    if (close)
+        finish(true);
+    else
+        recordToScreen();
+    return true;
 }
 
 void FormWindow::cancelForm()
 {
-    if (m_response == Response::Completed)
+    if (m_closing || (m_response == Response::Completed && !m_written))
         return;
     if ((m_request == Request::Insert || m_request == Request::Change) && cancelAction == 2) {
         store::Record shown = m_table.rec();
@@ -204,14 +235,14 @@ void FormWindow::cancelForm()
             return;
         }
     }
-    if (m_request == Request::Insert) {
+    if (m_request == Request::Insert && !m_written) {
         m_table.rec() = m_original;
         if (m_table.cancelPrime() != Level::Benign)
             return;
     }
-    m_response = Response::Cancelled;
-    m_closing = true;
-    done(Rejected);
+    // What an earlier Apply stored stays stored: the caller must show it.
+    m_response = m_written ? Response::Completed : Response::Cancelled;
+    finish(m_written);
 }
 
 void FormWindow::recallHistory(QWidget* control)

@@ -11,6 +11,7 @@
 
 class QPushButton;
 class QVBoxLayout;
+class QHBoxLayout;
 class QFormLayout;
 
 namespace hal::ui {
@@ -38,6 +39,8 @@ public:
     QFormLayout* fields() const { return m_fields; }
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
+    // The row holding OK and Cancel, for forms with further buttons (Apply, day buttons).
+    QHBoxLayout* buttonRow() const { return m_buttons; }
 
     // Reads the request from the global, opens and runs the window, and leaves the response in
     // the global for the caller.
@@ -52,6 +55,13 @@ public:
     // OK and cancel as the buttons, Esc and the close box run them.
     void completeForm();
     void cancelForm();
+    // Saves and keeps the window open (a form's Apply); true when the record was stored or had
+    // nothing to store. Later saves rewrite the record an insert stored.
+    bool applyForm();
+    // Whether the record has been stored since the window opened.
+    bool written() const { return m_written; }
+    // The record has changed: the buffer, with the screen's values, differs from the copy.
+    bool recordChanged();
     // Ctrl+H in a registered control: the field back from the copy last submitted.
     void recallHistory(QWidget* control);
 
@@ -60,6 +70,15 @@ public:
     virtual void screenToRecord();
 
 protected:
+    // Hooks of a form: after priming or reading, before the copy is taken; before a changed
+    // record is written (false: nothing is written and the form stays open); after it was
+    // written (`inserted`: it was added), before the copy is taken again.
+    virtual void recordReady() {}
+    virtual bool beforeWrite() { return true; }
+    virtual void afterWrite(bool /*inserted*/) {}
+    // Takes the copy again (the record on screen was replaced).
+    void takeCopy();
+    FormTable& formTable() const { return m_table; }
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -75,6 +94,8 @@ private:
     };
     void setControlValue(const Binding& b, const store::Record& from);
     void readControlValue(const Binding& b, store::Record& to);
+    bool save(bool close);
+    void finish(bool accepted);
 
     QString m_procedure;
     FormTable& m_table;
@@ -87,7 +108,9 @@ private:
     QFormLayout* m_fields;
     QPushButton* m_ok;
     QPushButton* m_cancel;
+    QHBoxLayout* m_buttons;
     bool m_closing = false;
+    bool m_written = false;
 };
 
 }  // namespace hal::ui
