@@ -3,6 +3,7 @@
 #include "data/DiaryData.h"
 #include "diary/BrowseDIARY.h"
 #include "errors/ErrorManager.h"
+#include "jobform/InstallJobForm.h"
 #include "qelvix.h"
 #include "startup/Globals.h"
 #include "startup/SecuritySetup.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     int rc = 0;
     {
         hal::app::BrowseDIARY window(data);
+        hal::app::installJobForm(window, data);
         if (window.openWindow()) {
             window.show();
             rc = app.exec();

@@ -3,6 +3,7 @@
 #include "data/DiaryData.h"
 #include "data/JobDays.h"
 #include "data/TestJobs.h"
+#include "diary/WholeJobQuestion.h"
 #include "errors/Presenter.h"
 #include "platform/MachineSettings.h"
 #include "platform/Paths.h"
@@ -30,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPlainTextEdit>
@@ -694,11 +696,30 @@ void BrowseDIARY::callJobForm(Request request, bool copy)
         diary.rec().clear();
     const QString blockId = request == Request::Delete ? diary.rec().text(DIA::BlockID) : QString();
     ui::globalRequest() = request;
+    // Tells the form the buffer holds the highlighted job-day to copy from.
+    ui::globalBufferPrimed() = copy;
     const Response response = jobForm(request);
     m_dayPane->list().resetAfterForm(request, response);
     if (request == Request::Delete && response == Response::Completed && !blockId.isEmpty())
         offerWholeJobDelete(blockId);
     setDate(date());
+}
+
+QMenu* BrowseDIARY::dayPopup()
+{
+    // Each item mirrors its button: disabled with it, and choosing it presses it.
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("DayPopup"));
+    const std::pair<const char*, const char*> items[] = {
+        {"&Insert", "Insert"}, {"&Change", "Change"}, {"&Delete", "Delete"}, {"&View", "View"}};
+    for (const auto& [caption, name] : items) {
+        QPushButton* b = button(QString::fromLatin1(name));
+        QAction* a = menu->addAction(QString::fromLatin1(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setEnabled(b->isEnabled());
+        connect(a, &QAction::triggered, b, &QPushButton::click);
+    }
+    return menu;
 }
 
 void BrowseDIARY::offerWholeJobDelete(const QString& blockId)

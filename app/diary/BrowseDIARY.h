@@ -97,6 +97,8 @@ public:
     QLabel* titleBox() const { return m_title; }
     QWidget* clashRegion() const { return m_clashRegion; }
     QPushButton* button(const QString& objectName) const;
+    // The day list's right-click menu (the caller owns it).
+    QMenu* dayPopup();
     QAction* action(const QString& objectName) const;
     int dateBoxColour() const { return m_dateColour; }
     int titleBoxColour() const { return m_titleColour; }

@@ -10,7 +10,7 @@
 #include "jobform/MapLinks.h"
 #include "jobform/SpanDays.h"
 #include "jobform/TimeSpinBox.h"
-#include "jobform/WholeJobQuestion.h"
+#include "diary/WholeJobQuestion.h"
 #include "platform/Shell.h"
 #include "startup/Globals.h"
 #include "store/DayNumbers.h"

@@ -1,7 +1,7 @@
 // The job form's rules outside its window: the days a job runs on, the map addresses, the
 // box-run rules, priming, carrying one day's changes to the whole job, and the clash
 // questions over the days of a job.
-#include "../dataapp/DiaryFixture.h"
+#include "../appdata/DiaryFixture.h"
 #include "jobform/JobClashQuestions.h"
 #include "jobform/JobDays.h"
 #include "jobform/JobRecord.h"

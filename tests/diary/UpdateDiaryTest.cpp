@@ -2,7 +2,7 @@
 // questions before saving, the box-run rules, the whole-job change, moving between days, the
 // tick boxes from the options, view mode, the links it opens, copies, and another station's
 // change while the form is open.
-#include "../dataapp/DiaryFixture.h"
+#include "../appdata/DiaryFixture.h"
 #include "jobform/JobRecord.h"
 #include "jobform/SpanDays.h"
 #include "jobform/UpdateDIARY.h"

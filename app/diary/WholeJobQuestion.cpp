@@ -1,4 +1,4 @@
-#include "jobform/WholeJobQuestion.h"
+#include "diary/WholeJobQuestion.h"
 
 #include "errors/Presenter.h"
 #include "platform/Shell.h"
