@@ -47,11 +47,20 @@ ClashAnswer JobClashQuestions::ask(const std::vector<JobDayCheck>& days)
 
 QStringList JobClashQuestions::otherBookings(bool driver, const QString& name, int date, int leaveOutId)
 {
-    // Only read when a question is asked, so the tally itself stays a narrow read.
-    QStringList out;
     const QByteArray wanted = store::fitText(name, 20).toUtf8();
     if (wanted.isEmpty())
-        return out;
+        return {};
+    const DayBookings day = bookingsOn(date, leaveOutId);
+    const auto& list = driver ? day.drivers : day.trucks;
+    const auto it = list.find(wanted);
+    return it == list.end() ? QStringList() : it->second;
+}
+
+DayBookings JobClashQuestions::bookingsOn(int date, int leaveOutId)
+{
+    // Read only when a question is asked or the form marks its lists, so the tally itself
+    // stays a narrow read.
+    DayBookings out;
     data::FILEMANAGER& jobs = m_data.access(aliasDiary2Table());
     if (jobs.open() == Level::Benign) {
         data::View view(jobs);
@@ -62,36 +71,42 @@ QStringList JobClashQuestions::otherBookings(bool driver, const QString& name, i
             while (view.next() == store::Ok && r.num(DIA::Date) == date) {
                 if (leaveOutId != 0 && r.num(DIA::DiaryID) == leaveOutId)
                     continue;
+                const QTime depot = store::timeOfNumber(int(r.num(DIA::DepotTime)));
+                const QString booking = trimmed(r.text(DIA::CustomerName)) + QStringLiteral(" (") + trimmed(r.text(DIA::Type))
+                                        + (depot.isValid() ? QStringLiteral(", depot ") + depot.toString(QStringLiteral("HH:mm"))
+                                                           : QString())
+                                        + QLatin1Char(')');
+                // One entry per job, however many of its slots name the same driver or truck.
                 for (int n = 1; n <= 3; ++n) {
-                    if (r.utf8(driver ? DIA::driver(n) : DIA::truckRegNo(n)) != wanted)
-                        continue;
-                    const QTime depot = store::timeOfNumber(int(r.num(DIA::DepotTime)));
-                    out << trimmed(r.text(DIA::CustomerName)) + QStringLiteral(" (") + trimmed(r.text(DIA::Type))
-                               + (depot.isValid() ? QStringLiteral(", depot ") + depot.toString(QStringLiteral("HH:mm"))
-                                                  : QString())
-                               + QLatin1Char(')');
-                    break;
+                    for (auto [list, field] : {std::pair{&out.drivers, DIA::driver(n)}, std::pair{&out.trucks, DIA::truckRegNo(n)}}) {
+                        const QByteArray& name = r.utf8(field);
+                        if (name.isEmpty())
+                            continue;
+                        QStringList& entries = (*list)[name];
+                        if (entries.isEmpty() || entries.back() != booking)
+                            entries << booking;
+                    }
                 }
             }
             view.close();
         }
         jobs.close();
     }
-    if (!driver)
-        return out;
     data::FILEMANAGER& absences = m_data.access(aliasAbsenceTable());
     if (absences.open() == Level::Benign) {
         data::View view(absences);
         view.setOrder(ABS::ByToDate);
         view.setRange({}, data::RangeValue::literal(QString::number(date)),
                       data::RangeValue::literal(QString::number(kLastDay)));
+        view.setQuickScan(true);
         if (view.open() == Level::Benign) {
             const store::Record& r = absences.rec();
             while (view.next() == store::Ok) {
-                if (r.num(ABS::FromDate) > date || r.num(ABS::ToDate) < date || r.utf8(ABS::Driver) != wanted)
+                if (r.num(ABS::FromDate) > date || r.num(ABS::ToDate) < date || r.utf8(ABS::Driver).isEmpty())
                     continue;
                 const QString reason = trimmed(r.text(ABS::Reason));
-                out << (reason.isEmpty() ? QStringLiteral("absent") : QStringLiteral("absent (") + reason + QLatin1Char(')'));
+                out.drivers[r.utf8(ABS::Driver)]
+                    << (reason.isEmpty() ? QStringLiteral("absent") : QStringLiteral("absent (") + reason + QLatin1Char(')'));
             }
             view.close();
         }

@@ -8,7 +8,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QByteArray>
 #include <array>
+#include <map>
 #include <vector>
 
 namespace hal::app {
@@ -24,6 +26,12 @@ struct JobDayCheck {
     std::array<QString, 3> trucks;
 };
 
+// Every booking of one date, by driver name and by truck registration (names as stored).
+struct DayBookings {
+    std::map<QByteArray, QStringList> drivers;
+    std::map<QByteArray, QStringList> trucks;
+};
+
 class JobClashQuestions {
 public:
     explicit JobClashQuestions(DiaryData& data);
@@ -34,6 +42,8 @@ public:
     // The bookings of a driver or truck on `date` other than the job-day `leaveOutId`, each as
     // "customer (type, depot hh:mm)" or, for a driver, "absent (reason)".
     QStringList otherBookings(bool driver, const QString& name, int date, int leaveOutId);
+    // The same for every name at once: one read of the date's jobs and absences.
+    DayBookings bookingsOn(int date, int leaveOutId);
 
     const ClashChecks& tally() const { return m_checks; }
 

@@ -519,23 +519,23 @@ void UpdateDIARY::markBookedResources()
     // absence): marked in the lists, never hidden or blocked.
     const int date = int(formTable().rec().num(DIA::Date));
     const int ownId = int(formTable().rec().num(DIA::DiaryID));
-    JobClashQuestions questions(m_data);
     ClashChecks tally(m_data);
     tally.build(date, ownId);
+    const bool anyTaken = !tally.drivers().empty() || !tally.trucks().empty();
+    const DayBookings bookings = anyTaken ? JobClashQuestions(m_data).bookingsOn(date, ownId) : DayBookings{};
     auto mark = [&](QComboBox* list, bool driver) {
+        const auto& named = driver ? bookings.drivers : bookings.trucks;
         for (int i = 1; i < list->count(); ++i) {
-            const QString name = list->itemData(i).toString();
-            const QByteArray key = store::fitText(name, 20).toUtf8();
-            const bool taken = driver ? tally.findDriver(key) != nullptr : tally.findTruck(key) != nullptr;
-            if (!taken) {
+            const QByteArray key = store::fitText(list->itemData(i).toString(), 20).toUtf8();
+            const auto it = named.find(key);
+            if (it == named.end()) {
                 list->setItemData(i, QVariant(), Qt::ForegroundRole);
                 list->setItemData(i, QVariant(), Qt::ToolTipRole);
                 continue;
             }
             const DriverTally* d = driver ? tally.findDriver(key) : nullptr;
             list->setItemData(i, QColor(d && d->isAbsent && !d->isBooked ? Qt::darkYellow : Qt::red), Qt::ForegroundRole);
-            list->setItemData(i, questions.otherBookings(driver, name, date, ownId).join(QStringLiteral("; ")),
-                              Qt::ToolTipRole);
+            list->setItemData(i, it->second.join(QStringLiteral("; ")), Qt::ToolTipRole);
         }
     };
     for (QComboBox* list : m_trucks)
