@@ -53,14 +53,7 @@ protected:
 TEST_F(JobFormEndToEndTest, ATwoDayJobIsBookedShownOnBothDaysAndDeletedDayByDayIntoTheArchive)
 {
     ASSERT_TRUE(app::securityFileMissing());
-    script->expectMessage(QStringLiteral("Security"), ButtonYes);
-    script->expectDialog(QStringLiteral("UpdateUsers"), [](QDialog& d) {
-        d.findChild<QLineEdit*>(QStringLiteral("firstName"))->setText(QStringLiteral("Fay"));
-        d.findChild<QLineEdit*>(QStringLiteral("surname"))->setText(QStringLiteral("First"));
-        d.findChild<QLineEdit*>(QStringLiteral("login"))->setText(QStringLiteral("FAY"));
-        d.findChild<QPushButton*>(QStringLiteral("ok"))->click();
-        return d.result();
-    });
+    expectFirstUser();
     expectLogin(QStringLiteral("FAY"), QStringLiteral("FAY"));
     window = std::make_unique<app::BrowseDIARY>(*data);
     window->endProgram = [] {};

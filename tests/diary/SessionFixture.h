@@ -63,6 +63,19 @@ protected:
         ASSERT_NE(appNo, 0);
         ASSERT_EQ(ds_InsertUser(appNo, 0, 0, DS_LEVEL_OPERATOR, "Olly", "Operator", login), 0);
     }
+    // A first start without security tables: asked whether to add a user, who is then entered
+    // as Fay First (login FAY).
+    void expectFirstUser()
+    {
+        script->expectMessage(QStringLiteral("Security"), ButtonYes);  // no users yet: add one?
+        script->expectDialog(QStringLiteral("UpdateUsers"), [](QDialog& d) {
+            d.findChild<QLineEdit*>(QStringLiteral("firstName"))->setText(QStringLiteral("Fay"));
+            d.findChild<QLineEdit*>(QStringLiteral("surname"))->setText(QStringLiteral("First"));
+            d.findChild<QLineEdit*>(QStringLiteral("login"))->setText(QStringLiteral("FAY"));
+            d.findChild<QPushButton*>(QStringLiteral("ok"))->click();
+            return d.result();
+        });
+    }
     // The next login window is answered with `login` / `password` and OK.
     void expectLogin(const QString& login, const QString& password)
     {

@@ -45,14 +45,7 @@ protected:
 TEST_F(StartupTest, FirstStartCreatesSecurityFirstUserIdentityOptionsAndLoginRecord)
 {
     ASSERT_TRUE(app::securityFileMissing());
-    script->expectMessage(QStringLiteral("Security"), ButtonYes);  // no users yet: add one?
-    script->expectDialog(QStringLiteral("UpdateUsers"), [](QDialog& d) {
-        d.findChild<QLineEdit*>(QStringLiteral("firstName"))->setText(QStringLiteral("Fay"));
-        d.findChild<QLineEdit*>(QStringLiteral("surname"))->setText(QStringLiteral("First"));
-        d.findChild<QLineEdit*>(QStringLiteral("login"))->setText(QStringLiteral("FAY"));
-        d.findChild<QPushButton*>(QStringLiteral("ok"))->click();
-        return d.result();
-    });
+    expectFirstUser();
     expectLogin(QStringLiteral("fay"), QStringLiteral("FAY"));
 
     DiarySession session(*data);
