@@ -6,6 +6,8 @@
 #include "tables/AbsenceTable.h"
 #include "tables/DiaryTable.h"
 
+#include <optional>
+
 namespace hal::app {
 
 namespace {
@@ -27,18 +29,23 @@ ClashAnswer JobClashQuestions::ask(const std::vector<JobDayCheck>& days)
 {
     for (const JobDayCheck& day : days) {
         m_checks.build(day.date, day.leaveOutId);
+        // The other bookings are read once for the day, and only when a question is asked.
+        std::optional<DayBookings> bookings;
+        auto detail = [&](bool driver, const QByteArray& key) {
+            if (!bookings)
+                bookings = bookingsOn(day.date, day.leaveOutId);
+            const auto& list = driver ? bookings->drivers : bookings->trucks;
+            const auto it = list.find(key);
+            return otherBookingsText(it == list.end() ? QStringList() : it->second);
+        };
         for (const QString& name : day.drivers) {
-            if (!m_checks.findDriver(store::fitText(name, 20).toUtf8()))
-                continue;
-            const QString detail = otherBookingsText(otherBookings(true, name, day.date, day.leaveOutId));
-            if (m_checks.askDriver(name, day.date, detail) == ClashAnswer::Stop)
+            const QByteArray key = store::fitText(name, 20).toUtf8();
+            if (m_checks.findDriver(key) && m_checks.askDriver(name, day.date, detail(true, key)) == ClashAnswer::Stop)
                 return ClashAnswer::Stop;
         }
         for (const QString& reg : day.trucks) {
-            if (!m_checks.findTruck(store::fitText(reg, 20).toUtf8()))
-                continue;
-            const QString detail = otherBookingsText(otherBookings(false, reg, day.date, day.leaveOutId));
-            if (m_checks.askTruck(reg, day.date, detail) == ClashAnswer::Stop)
+            const QByteArray key = store::fitText(reg, 20).toUtf8();
+            if (m_checks.findTruck(key) && m_checks.askTruck(reg, day.date, detail(false, key)) == ClashAnswer::Stop)
                 return ClashAnswer::Stop;
         }
     }
