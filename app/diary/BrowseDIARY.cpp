@@ -3,6 +3,7 @@
 #include "data/DiaryData.h"
 #include "data/JobDays.h"
 #include "data/TestJobs.h"
+#include "diary/CalendarPlacement.h"
 #include "diary/WholeJobQuestion.h"
 #include "errors/Presenter.h"
 #include "platform/MachineSettings.h"
@@ -601,17 +602,8 @@ void BrowseDIARY::colourDateBox()
 
 void BrowseDIARY::openCalendar()
 {
-    const Globals& g = globals();
     ui::DateCalendar calendar(date(), this);
-    // Near the mouse, tuned by the calendar settings of OPTIONS.
-    constexpr double windowFactor = 1.0;
-    constexpr double mouseFactor = 1.0;
-    const QPoint mouse = QCursor::pos();
-    const int left = int(x() * windowFactor * g.calendarPositionScaler + mouse.x() * mouseFactor * g.calendarSizeScaler)
-                     - 100 + g.calendarXOffset;
-    const int topEdge = int(y() * windowFactor * g.calendarPositionScaler + mouse.y() * mouseFactor * g.calendarSizeScaler)
-                        + 40 + g.calendarYOffset;
-    calendar.move(left, topEdge);
+    placeCalendar(calendar, *this);
     if (presenter().exec(calendar) == QDialog::Accepted)
         setDate(calendar.selectedDay());
 }

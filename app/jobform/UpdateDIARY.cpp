@@ -3,6 +3,7 @@
 #include "data/CurrentUser.h"
 #include "data/DiaryData.h"
 #include "data/View.h"
+#include "diary/CalendarPlacement.h"
 #include "diary/ClashChecks.h"
 #include "errors/Presenter.h"
 #include "jobform/JobClashQuestions.h"
@@ -901,7 +902,11 @@ void UpdateDIARY::openRoute()
 void UpdateDIARY::chooseDate()
 {
     const int day = store::dayNumber(m_date->date());
-    const int chosen = ui::selectDate(day, this);
+    ui::DateCalendar calendar(day, this);
+    placeCalendar(calendar, *this);
+    if (presenter().exec(calendar) != QDialog::Accepted)
+        return;
+    const int chosen = calendar.selectedDay();
     if (chosen != day) {
         m_date->setDate(store::dateOfDay(chosen));
         formTable().rec().setNum(DIA::Date, chosen);

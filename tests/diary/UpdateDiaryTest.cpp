@@ -10,6 +10,7 @@
 #include "startup/Globals.h"
 #include "store/DayNumbers.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -516,6 +517,32 @@ TEST_F(UpdateDiaryTest, CancelAfterApplyKeepsWhatWasStoredAndCancellingANewJobGi
     click("Cancel");
     EXPECT_EQ(form->response(), ui::Response::Completed);
     EXPECT_EQ(jobDays(), QStringList{QStringLiteral("Fri|Adams")});
+}
+
+TEST_F(UpdateDiaryTest, TheCalendarReplacesTheDateAndSendEmailOpensAMailLink)
+{
+    const int id = addJobDay(QStringLiteral("Adams"), kFriday, {}, {});
+    openForm(ui::Request::Change, id);
+    ctl<QLineEdit>("DIA:CUSTOMEREMAIL")->setText(QStringLiteral("adams@example.org   "));
+    click("EMAILBUTTON");
+    EXPECT_EQ(opened, QStringList{QStringLiteral("mailto:adams@example.org")});
+
+    script->expectDialog(QStringLiteral("SelectDate"), [](QDialog& d) {
+        d.findChild<QCalendarWidget*>()->setSelectedDate(QDate(2026, 3, 10));
+        d.findChild<QPushButton*>(QStringLiteral("Cancel"))->click();
+        return d.result();
+    });
+    click("CALENDAR");
+    EXPECT_EQ(ctl<QDateEdit>("DIA:DATE")->date(), QDate(2026, 3, 6));
+    script->expectDialog(QStringLiteral("SelectDate"), [](QDialog& d) {
+        d.findChild<QCalendarWidget*>()->setSelectedDate(QDate(2026, 3, 10));
+        d.findChild<QPushButton*>(QStringLiteral("OK"))->click();
+        return d.result();
+    });
+    click("CALENDAR");
+    EXPECT_EQ(ctl<QDateEdit>("DIA:DATE")->date(), QDate(2026, 3, 10));
+    form->okButton()->click();
+    EXPECT_EQ(jobDays(), QStringList{QStringLiteral("Tue|Adams")});
 }
 
 TEST(CrewNamesTest, APickedNameGoesInAtTheCursorCutToTheFieldWidth)
