@@ -512,11 +512,14 @@ TEST_F(UpdateDiaryTest, CancelAfterApplyKeepsWhatWasStoredAndCancellingANewJobGi
 
     openForm(ui::Request::Insert);
     ctl<QLineEdit>("DIA:CUSTOMERNAME")->setText(QStringLiteral("Adams"));
-    expectSpan(1);
+    expectSpan(2);
     click("SAVE");
+    // The job's days are there to move through at once.
+    EXPECT_EQ(ctl<QLabel>("MULTIDAYSTRING")->text(), QStringLiteral("Day 1 of 2"));
+    EXPECT_TRUE(ctl<QPushButton>("VCR_NEXTBUTTON")->isEnabled());
     click("Cancel");
     EXPECT_EQ(form->response(), ui::Response::Completed);
-    EXPECT_EQ(jobDays(), QStringList{QStringLiteral("Fri|Adams")});
+    EXPECT_EQ(jobDays(), (QStringList{QStringLiteral("Fri|Adams"), QStringLiteral("Mon|Adams")}));
 }
 
 TEST_F(UpdateDiaryTest, TheCalendarReplacesTheDateAndSendEmailOpensAMailLink)
