@@ -9,6 +9,9 @@
 #include "ui/PagedList.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QTableView>
+#include <QTest>
 #include <QMenu>
 #include <QSpinBox>
 
@@ -83,6 +86,23 @@ TEST_F(JobFormEndToEndTest, ATwoDayJobIsBookedShownOnBothDaysAndDeletedDayByDayI
     EXPECT_EQ(customersOn(thursday + 1), QStringList{QStringLiteral("Adams")});
     EXPECT_EQ(rows(app::diaryTable(), app::DIA::ByDiaryID, {QStringLiteral("DIA:UserCreated")}),
               (QStringList{QStringLiteral("Fay First"), QStringLiteral("Fay First")}));
+
+    // A double-click opens Friday's day for amending, as the second day of the job.
+    script->expectDialog(QStringLiteral("UpdateDIARY"), [](QDialog& d) {
+        auto& form = static_cast<app::UpdateDIARY&>(d);
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Amend Record"));
+        EXPECT_EQ(form.control<QLineEdit>("DIA:CUSTOMERNAME")->text(), QStringLiteral("Adams"));
+        EXPECT_EQ(form.control<QLabel>("MULTIDAYSTRING")->text(), QStringLiteral("Day 2 of 2"));
+        form.cancelButton()->click();
+        return d.result();
+    });
+    QWidget* rows = window->dayView()->viewport();
+    const QRect first = window->dayView()->visualRect(window->dayView()->model()->index(0, app::BrowseDIARY::ColCustomer));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // The double-click as a mouse gives it: a click, then the second press that doubles it.
+    QTest::mouseClick(rows, Qt::LeftButton, {}, first.center());
+    QTest::mouseDClick(rows, Qt::LeftButton, {}, first.center());
+    EXPECT_TRUE(script->scriptDone());
 
     // Friday's day, from the popup: only this day goes (into the archive).
     {
