@@ -9,7 +9,7 @@ void installJobForm(BrowseDIARY& window, DiaryData& data)
 {
     window.jobForm = [&window, &data](ui::Request) {
         // The main window's Copy leaves the highlighted job-day in the buffer and says so.
-        return UpdateDIARY::open(data, ui::globalBufferPrimed(), &window);
+        return UpdateDIARY::call(data, ui::globalBufferPrimed(), &window);
     };
     if (window.built())
         window.applyRights();

@@ -169,7 +169,7 @@ UpdateDIARY::~UpdateDIARY()
     m_data.access(diaryTable()).close();
 }
 
-ui::Response UpdateDIARY::open(DiaryData& data, bool copy, QWidget* parent)
+ui::Response UpdateDIARY::call(DiaryData& data, bool copy, QWidget* parent)
 {
     UpdateDIARY form(data, copy, parent);
     return form.run();

@@ -46,7 +46,7 @@ public:
     ~UpdateDIARY() override;
 
     // Opens the form for the request in the global request and leaves the response there.
-    static ui::Response open(DiaryData& data, bool copy, QWidget* parent);
+    static ui::Response call(DiaryData& data, bool copy, QWidget* parent);
 
     // Windows of later parts, offered when the program has them: the address book in select
     // mode (the chosen address; empty when none), the crew picker (a driver's name; empty when
