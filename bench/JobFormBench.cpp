@@ -110,8 +110,11 @@ public:
         m_tallyAbsences = raw.prepare("SELECT DRIVER, FROMDATE, TODATE FROM ab.ABSENCE WHERE TODATE >= ?1 ORDER BY TODATE, rowid");
         m_dayJobs = raw.prepare("SELECT * FROM DIARY WHERE DATE = ?1 ORDER BY DATE, DEPOTTIME, rowid");
         m_dayAbsences = raw.prepare("SELECT * FROM ab.ABSENCE WHERE TODATE >= ?1 ORDER BY TODATE, rowid");
-        m_block = raw.prepare("SELECT DIARYID FROM DIARY WHERE BLOCKID = ?1 ORDER BY BLOCKID COLLATE NOCASE, DATE, rowid");
-        m_countBlock = raw.prepare("SELECT COUNT(*), MIN(VOLUME), MAX(VOLUME) FROM DIARY WHERE BLOCKID = ?1");
+        // The block key ignores case, as the form's view reads it; so its index serves only a
+        // comparison without case.
+        m_block = raw.prepare("SELECT DIARYID FROM DIARY WHERE BLOCKID = ?1 COLLATE NOCASE"
+                              " ORDER BY BLOCKID COLLATE NOCASE, DATE, rowid");
+        m_countBlock = raw.prepare("SELECT COUNT(*), MIN(VOLUME), MAX(VOLUME) FROM DIARY WHERE BLOCKID = ?1 COLLATE NOCASE");
     }
     ~RawJob()
     {
