@@ -26,7 +26,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDateEdit>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -323,6 +322,16 @@ void BrowseDIARY::buildDayList(QWidget* parent)
     m_dayPane->model().setShading(true);
     m_dayPane->setColumns(dayListHeaders(), dayListColumnNames());
     m_dayPane->pageShown = [this] { updateCopyButton(); };
+    // A double-click opens the job-day and the right-click menu mirrors the buttons; both
+    // follow the buttons' rights.
+    m_dayPane->activated = [this] {
+        if (QPushButton* change = button(QStringLiteral("Change")); change->isEnabled())
+            change->click();
+    };
+    m_dayPane->contextMenu = [this](const QPoint& global) {
+        const std::unique_ptr<QMenu> menu(dayPopup());
+        menu->exec(global);
+    };
     QTableView* view = m_dayPane->view();
     view->setItemDelegate(new ui::CellGridDelegate(ColTickBoxes, FirstTickBox, 4, 5, view));
     view->setWordWrap(false);
@@ -719,26 +728,9 @@ void BrowseDIARY::offerWholeJobDelete(const QString& blockId)
     if (!jobHasDays(m_data, blockId))
         return;  // the last day of the job is gone: nothing to ask
 
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("MultiDayDelete"));
-    dialog.setWindowTitle(QStringLiteral("Delete multi-day job?"));
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(
-        expandLineBreaks(QStringLiteral("This is a multi-day job.||Do you want to delete the whole job, or just this day's entry?")),
-        &dialog));
-    auto* row = new QHBoxLayout;
-    auto* whole = new QPushButton(QStringLiteral("Whole Job"), &dialog);
-    whole->setObjectName(QStringLiteral("WholeJob"));
-    auto* thisDay = new QPushButton(QStringLiteral("This Day"), &dialog);
-    thisDay->setObjectName(QStringLiteral("ThisDay"));
-    row->addWidget(whole);
-    row->addWidget(thisDay);
-    layout->addLayout(row);
-    constexpr int kWholeJob = 10;
-    constexpr int kThisDay = 11;
-    connect(whole, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(kWholeJob); });
-    connect(thisDay, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(kThisDay); });
-    if (presenter().exec(dialog) != kWholeJob)
+    if (!askWholeJob(QStringLiteral("MultiDayDelete"), QStringLiteral("Delete multi-day job?"),
+                     QStringLiteral("This is a multi-day job.||Do you want to delete the whole job, or just this day's entry?"),
+                     true, this))
         return;
 
     deleteWholeJob(m_data, blockId);
