@@ -1,14 +1,21 @@
 #include "BenchSupport.h"
 
 #include "data/TestJobs.h"
+#include "errors/ErrorManager.h"
+#include "errors/ScriptedPresenter.h"
+#include "platform/Paths.h"
 #include "tables/DiaryTable.h"
+#include "tables/TableOwner.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace hal::bench {
 
@@ -34,17 +41,39 @@ void fillJob(store::Record& r, QRandomGenerator& rng, int id)
     app::fillTestJob(r, rng, plan, id);
 }
 
-store::TableDef benchDiaryDef()
+QString useFolder(int argc, char** argv, const QTemporaryDir& temp)
 {
-    store::TableDef def = app::diaryTable();
-    def.owner = QStringLiteral("bench-owner");
-    return def;
+    const QString folder = argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath() : temp.path();
+    QDir(folder).mkpath(QStringLiteral("DATA"));
+    QDir::setCurrent(folder);
+    // Never the user's own settings.
+    if (qEnvironmentVariableIsEmpty("HALLORANT_MACHINE_SETTINGS"))
+        qputenv("HALLORANT_MACHINE_SETTINGS", QDir(folder).filePath(QStringLiteral("machine.ini")).toUtf8());
+    app::applyTableOwner();
+    return folder;
+}
+
+ScriptedPresenter* installScriptedPresenter()
+{
+    auto scripted = std::make_unique<ScriptedPresenter>();
+    ScriptedPresenter* script = scripted.get();
+    setPresenter(std::move(scripted));
+    setTerminateHandler([script](int exitCode) {
+        std::fprintf(stderr, "the program ended the benchmark (status %d) after these messages:\n", exitCode);
+        for (const ScriptedPresenter::Shown& s : script->shown())
+            std::fprintf(stderr, "  %s: %s\n", qPrintable(s.message.title), qPrintable(s.message.text));
+        if (!script->problems().isEmpty())
+            std::fprintf(stderr, "  %s\n", qPrintable(script->problems()));
+        std::fflush(stderr);
+        std::exit(exitCode);
+    });
+    return script;
 }
 
 qint64 ensureDiary(store::Table& diary, int total, QRandomGenerator& rng)
 {
     if (diary.open() != store::Ok && (diary.create() != store::Ok || diary.open() != store::Ok)) {
-        std::fprintf(stderr, "cannot create the diary: %s\n", qPrintable(diary.errorText()));
+        std::fprintf(stderr, "cannot open or create the diary: %s\n", qPrintable(diary.errorText()));
         return -1;
     }
     qint64 have = diary.records();
@@ -64,40 +93,122 @@ qint64 ensureDiary(store::Table& diary, int total, QRandomGenerator& rng)
             diary.stream();
         }
     }
-    diary.flush();
+    if (diary.flush() != store::Ok) {
+        std::fprintf(stderr, "writing the job-days failed: %s\n", qPrintable(diary.errorText()));
+        return -1;
+    }
     std::printf("built %d job-days in %.1f s\n", total, timer.elapsed() / 1000.0);
     return diary.records();
 }
 
-QByteArray diaryColumns()
+QString dataFile(const store::TableDef& def) { return platform::toTablePath(def.openName).file; }
+
+QByteArray sqlName(const store::TableDef& def)
+{
+    const QString table = platform::toTablePath(def.openName).table;
+    return (table.isEmpty() ? def.name : table).toUpper().toUtf8();
+}
+
+QByteArray columnsOf(const store::TableDef& def)
 {
     QByteArray cols;
-    for (const store::FieldDef& f : app::diaryTable().fields)
+    for (const store::FieldDef& f : def.fields)
         cols += (cols.isEmpty() ? "" : ", ") + f.bareName().toUpper().toUtf8();
     return cols;
 }
 
-quint64 touchRow(sqlite3_stmt* st, int columns)
+QByteArray diaryColumns() { return columnsOf(app::diaryTable()); }
+
+namespace {
+
+// Spreads every bit of `x` over the result; 0 stays 0, so that a missing value and an empty one
+// hash alike.
+quint64 mix(quint64 x)
 {
-    quint64 sum = 0;
-    for (int c = 0; c < columns; ++c) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    x ^= x >> 33;
+    return x;
+}
+
+quint64 textHash(const char* p, size_t n) { return n ? std::hash<std::string_view>{}(std::string_view(p, n)) : 0; }
+
+// Order matters: the same values in other columns hash differently.
+quint64 addColumn(quint64 h, quint64 value) { return (h ^ value) * 0x100000001b3ULL; }
+
+}  // namespace
+
+quint64 touchRow(sqlite3_stmt* st, int firstColumn, int columns)
+{
+    quint64 h = 0;
+    for (int c = firstColumn; c < firstColumn + columns; ++c) {
         if (sqlite3_column_type(st, c) == SQLITE_TEXT) {
             const std::string copy(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
                                    size_t(sqlite3_column_bytes(st, c)));
-            sum += copy.size();
+            h = addColumn(h, textHash(copy.data(), copy.size()));
         } else {
-            sum += quint64(sqlite3_column_int64(st, c));
+            h = addColumn(h, mix(quint64(sqlite3_column_int64(st, c))));
         }
     }
-    return sum;
+    return h;
 }
 
 quint64 touchRecord(const store::Record& r)
 {
-    quint64 sum = 0;
-    for (int f = 0; f < r.size(); ++f)
-        sum += r.def()->fields[size_t(f)].isText() ? quint64(r.utf8(f).size()) : quint64(r.num(f));
-    return sum;
+    quint64 h = 0;
+    for (int f = 0; f < r.size(); ++f) {
+        if (r.def()->fields[size_t(f)].isText()) {
+            const QByteArray& t = r.utf8(f);
+            h = addColumn(h, textHash(t.constData(), size_t(t.size())));
+        } else {
+            h = addColumn(h, mix(quint64(r.num(f))));
+        }
+    }
+    return h;
+}
+
+void Digest::add(qint64 rowid, quint64 contents)
+{
+    ++rows;
+    hash = mix(hash * 31 + mix(quint64(rowid)) + contents);
+}
+
+void requireSame(const char* what, const Digest& ours, const Digest& raw)
+{
+    if (ours == raw)
+        return;
+    std::fprintf(stderr, "%s: the two sides disagree: the program returned %lld rows (digest %016llx), the raw engine %lld (%016llx)\n",
+                 what, static_cast<long long>(ours.rows), static_cast<unsigned long long>(ours.hash),
+                 static_cast<long long>(raw.rows), static_cast<unsigned long long>(raw.hash));
+    std::exit(1);
+}
+
+void fail(const QString& why)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", qPrintable(why));
+    std::exit(1);
+}
+
+void readRows(sqlite3_stmt* st, int columns, Digest& d, qint64 limit)
+{
+    int rc = SQLITE_DONE;
+    for (qint64 n = 0; n < limit && (rc = sqlite3_step(st)) == SQLITE_ROW; ++n)
+        d.add(sqlite3_column_int64(st, 0), touchRow(st, 1, columns));
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        fail(QStringLiteral("raw read failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st)))));
+    sqlite3_reset(st);
+}
+
+void readRecords(store::Table& t, Digest& d, qint64 limit)
+{
+    int rc = store::Ok;
+    for (qint64 n = 0; n < limit && (rc = t.next()) == store::Ok; ++n)
+        d.add(t.position(), touchRecord(t.rec()));
+    if (rc != store::Ok && rc != store::NoRecord)
+        fail(QStringLiteral("reading %1 failed: %2").arg(t.def().name, t.errorText()));
 }
 
 long residentKb()
@@ -110,16 +221,34 @@ long residentKb()
 
 RawDb::RawDb(const QString& file, const QByteArray& key, bool readOnly)
 {
-    sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE,
-                    nullptr);
-    sqlite3_key(m_db, key.constData(), int(key.size()));
-    sqlite3_exec(m_db, "PRAGMA cipher_page_size = 4096; PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
-    if (!readOnly)
-        sqlite3_exec(m_db, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(m_db, 10000);
+    // The store's connection is used by one thread only and opened without the engine's mutex.
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "raw: cannot open %s: %s\n", qPrintable(file), sqlite3_errmsg(m_db));
+        std::exit(2);
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+    if (sqlite3_key(m_db, key.constData(), int(key.size())) != SQLITE_OK) {
+        std::fprintf(stderr, "raw: cannot key %s: %s\n", qPrintable(file), sqlite3_errmsg(m_db));
+        std::exit(2);
+    }
+    exec("PRAGMA cipher_page_size = 4096; PRAGMA cipher_default_page_size = 4096");
+    // Reading the schema proves the key, as the store does before it tunes the file.
+    if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "raw: cannot read %s with the tables' owner password: %s\n", qPrintable(file),
+                     sqlite3_errmsg(m_db));
+        std::exit(2);
+    }
+    tune("main");
 }
 
 RawDb::~RawDb() { sqlite3_close_v2(m_db); }
+
+void RawDb::tune(const QByteArray& schema)
+{
+    exec("PRAGMA " + schema + ".journal_mode = DELETE; PRAGMA " + schema + ".synchronous = FULL; PRAGMA " + schema
+         + ".cache_size = -16384");
+}
 
 sqlite3_stmt* RawDb::prepare(const QByteArray& sql)
 {
@@ -131,6 +260,28 @@ sqlite3_stmt* RawDb::prepare(const QByteArray& sql)
     return st;
 }
 
+void RawDb::exec(const QByteArray& sql)
+{
+    if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "raw statement failed: %s\n%s\n", sqlite3_errmsg(m_db), sql.constData());
+        std::exit(2);
+    }
+}
+
+void RawDb::showPlan(const QByteArray& sql)
+{
+    sqlite3_stmt* st = prepare("EXPLAIN QUERY PLAN " + sql);
+    // A list of every column says nothing about the plan.
+    QByteArray shown = sql;
+    const qsizetype from = shown.indexOf(" FROM ");
+    if (shown.startsWith("SELECT ") && from > 60)
+        shown = "SELECT <columns>" + shown.mid(from);
+    std::printf("    raw query: %s\n", shown.constData());
+    while (sqlite3_step(st) == SQLITE_ROW)
+        std::printf("      plan: %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+    sqlite3_finalize(st);
+}
+
 void RawDb::attach(const QString& file, const char* schema, const QByteArray& key)
 {
     sqlite3_stmt* st = prepare("ATTACH DATABASE ?1 AS " + QByteArray(schema) + " KEY ?2");
@@ -138,16 +289,42 @@ void RawDb::attach(const QString& file, const char* schema, const QByteArray& ke
     sqlite3_bind_text(st, 1, f.constData(), int(f.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(st) != SQLITE_DONE) {
-        std::fprintf(stderr, "attach failed: %s\n", sqlite3_errmsg(m_db));
+        std::fprintf(stderr, "raw: cannot attach %s: %s\n", qPrintable(file), sqlite3_errmsg(m_db));
         std::exit(2);
     }
     sqlite3_finalize(st);
+    exec("SELECT count(*) FROM " + QByteArray(schema) + ".sqlite_master");
+    tune(schema);
 }
 
-void report(const char* what, const char* ours, double oursMs, double rawMs)
+Timing measure(const char* what, const std::function<Digest()>& ours, const std::function<Digest()>& raw, int rounds)
 {
-    std::printf("%-62s %s %9.1f ms   raw %9.1f ms   ratio %.2f\n", what, ours, oursMs, rawMs,
-                rawMs > 0 ? oursMs / rawMs : 0.0);
+    const Digest expected = ours();
+    requireSame(what, expected, raw());
+    Timing t;
+    QElapsedTimer timer;
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool oursNow = (turn == 0) == (round % 2 == 0);
+            timer.start();
+            const Digest got = oursNow ? ours() : raw();
+            const double ms = timer.nsecsElapsed() / 1e6;
+            (oursNow ? t.ours : t.raw) += ms;
+            if (oursNow)
+                requireSame(what, got, expected);
+            else
+                requireSame(what, expected, got);
+        }
+    }
+    t.ours /= rounds;
+    t.raw /= rounds;
+    return t;
+}
+
+void report(const char* what, const char* ours, const Timing& t)
+{
+    std::printf("%-62s %s %9.1f ms   raw %9.1f ms   ratio %.2f\n", what, ours, t.ours, t.raw,
+                t.raw > 0 ? t.ours / t.raw : 0.0);
     std::fflush(stdout);
 }
 

@@ -3,13 +3,17 @@
 //   bench_store [job-days=1000000] [folder=<temporary>]
 //
 // Prints one line per measurement: our time, the raw time and the ratio. The raw side reads
-// every column of every row it returns, as the store must to fill its record buffer.
+// every column of every row it returns, as the store must to fill its record buffer; both sides
+// run alternately after one untimed run each, and must return the same rows in the same order.
+// The adds run on two copies of the DIARY, one for each side, so that the data folder is left
+// as it was found.
 #include "BenchSupport.h"
 #include "store/Table.h"
 #include "tables/DiaryTable.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -28,177 +32,239 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int total = argc > 1 ? std::atoi(argv[1]) : 1000000;
     QTemporaryDir temp;
-    const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temp.path();
-    QDir(folder).mkpath(QStringLiteral("DATA"));
-    QDir::setCurrent(folder);
+    const QString folder = useFolder(argc, argv, temp);
 
-    const TableDef def = benchDiaryDef();
-    const QString file = QDir(folder).filePath(QStringLiteral("DATA/Diary.hdb"));
+    const TableDef& def = app::diaryTable();
+    const QString file = dataFile(def);
+    const QByteArray owner = def.owner.toUtf8();
     const QByteArray cols = diaryColumns();
     const int ncols = int(def.fields.size());
     QRandomGenerator rng(7);
-    QElapsedTimer timer;
 
     Table diary(def);
     if (ensureDiary(diary, total, rng) < 0)
         return 1;
-    int nextId = int(diary.records()) + 1;
     std::printf("DIARY: %lld job-days, %.0f MB\n", diary.records(), QFileInfo(file).size() / 1048576.0);
 
-    RawDb raw(file, def.owner.toUtf8());
+    RawDb raw(file, owner);
     std::vector<int> dates;
     for (int i = 0; i < 200; ++i)
         dates.push_back(kFirstDate + rng.bounded(kDays));
 
     // (a) every job-day of one date, in DIA:ByDateTime order.
     {
-        quint64 sumOurs = 0, sumRaw = 0;
-        // Warm both caches alike.
-        for (int round = 0; round < 2; ++round) {
-            timer.start();
-            for (int d : dates) {
-                diary.rec().clear();
-                diary.rec().setNum(DIA::Date, d);
-                diary.setOrder(DIA::ByDateTime);
-                diary.setRange(1);
-                while (diary.next() == Ok)
-                    sumOurs += touchRecord(diary.rec());
-            }
-            const double ours = timer.nsecsElapsed() / 1e6;
-            const QByteArray sql = "SELECT " + cols + " FROM DIARY WHERE DATE = ? ORDER BY DATE, DEPOTTIME, rowid";
-            sqlite3_stmt* st = raw.prepare(sql);
-            timer.start();
-            for (int d : dates) {
-                sqlite3_bind_int(st, 1, d);
-                while (sqlite3_step(st) == SQLITE_ROW)
-                    sumRaw += touchRow(st, ncols);
-                sqlite3_reset(st);
-            }
-            const double rawMs = timer.nsecsElapsed() / 1e6;
-            sqlite3_finalize(st);
-            if (round == 1)
-                report("(a) all job-days of a date, 200 dates, DIA:ByDateTime", "store", ours, rawMs);
-        }
-        if (sumOurs != sumRaw)
-            std::printf("   (checksums differ: %llu vs %llu)\n", sumOurs, sumRaw);
+        const QByteArray sql = "SELECT rowid, " + cols + " FROM DIARY WHERE DATE = ? ORDER BY DATE, DEPOTTIME, rowid";
+        sqlite3_stmt* st = raw.prepare(sql);
+        const Timing t = measure(
+            "(a)",
+            [&] {
+                Digest d;
+                for (int day : dates) {
+                    diary.rec().clear();
+                    diary.rec().setNum(DIA::Date, day);
+                    diary.setOrder(DIA::ByDateTime);
+                    diary.setRange(1);
+                    readRecords(diary, d);
+                }
+                return d;
+            },
+            [&] {
+                Digest d;
+                for (int day : dates) {
+                    sqlite3_bind_int(st, 1, day);
+                    readRows(st, ncols, d);
+                }
+                return d;
+            });
+        sqlite3_finalize(st);
+        report("(a) all job-days of a date, 200 dates, DIA:ByDateTime", "store", t);
+        raw.showPlan(sql);
     }
 
     // (b) a page of 20 in DIA:ByDateTypeCusName from a key value.
     {
-        const QByteArray sql = "SELECT " + cols
+        const QByteArray sql = "SELECT rowid, " + cols
                                + " FROM DIARY WHERE (DATE, TYPE COLLATE NOCASE, CUSTOMERNAME COLLATE NOCASE) >= (?, ?, ?)"
                                  " ORDER BY DATE, TYPE COLLATE NOCASE, CUSTOMERNAME COLLATE NOCASE, rowid LIMIT 20";
         sqlite3_stmt* st = raw.prepare(sql);
-        quint64 sumOurs = 0, sumRaw = 0;
-        for (int round = 0; round < 2; ++round) {
-            QRandomGenerator pick(11);
-            timer.start();
-            for (int i = 0; i < 2000; ++i) {
-                diary.rec().clear();
-                diary.rec().setNum(DIA::Date, kFirstDate + pick.bounded(kDays));
-                diary.rec().setText(DIA::Type, QString::fromLatin1(kTypes[pick.bounded(5)]));
-                diary.rec().setText(DIA::CustomerName, QString::fromLatin1(kSurnames[pick.bounded(16)]));
-                diary.setOrderFrom(DIA::ByDateTypeCusName);
-                for (int n = 0; n < 20 && diary.next() == Ok; ++n)
-                    sumOurs += touchRecord(diary.rec());
-            }
-            const double ours = timer.nsecsElapsed() / 1e6;
-            QRandomGenerator again(11);
-            timer.start();
-            for (int i = 0; i < 2000; ++i) {
-                sqlite3_bind_int(st, 1, kFirstDate + again.bounded(kDays));
-                const QByteArray type = kTypes[again.bounded(5)];
-                const QByteArray name = kSurnames[again.bounded(16)];
-                sqlite3_bind_text(st, 2, type.constData(), int(type.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_text(st, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-                while (sqlite3_step(st) == SQLITE_ROW)
-                    sumRaw += touchRow(st, ncols);
-                sqlite3_reset(st);
-            }
-            const double rawMs = timer.nsecsElapsed() / 1e6;
-            if (round == 1)
-                report("(b) 2000 pages of 20 from a key value, DIA:ByDateTypeCusName", "store", ours, rawMs);
-        }
+        const Timing t = measure(
+            "(b)",
+            [&] {
+                Digest d;
+                QRandomGenerator pick(11);
+                for (int i = 0; i < 2000; ++i) {
+                    diary.rec().clear();
+                    diary.rec().setNum(DIA::Date, kFirstDate + pick.bounded(kDays));
+                    diary.rec().setText(DIA::Type, QString::fromLatin1(kTypes[pick.bounded(5)]));
+                    diary.rec().setText(DIA::CustomerName, QString::fromLatin1(kSurnames[pick.bounded(16)]));
+                    diary.setOrderFrom(DIA::ByDateTypeCusName);
+                    readRecords(diary, d, 20);
+                }
+                return d;
+            },
+            [&] {
+                Digest d;
+                QRandomGenerator pick(11);
+                for (int i = 0; i < 2000; ++i) {
+                    sqlite3_bind_int(st, 1, kFirstDate + pick.bounded(kDays));
+                    const QByteArray type = kTypes[pick.bounded(5)];
+                    const QByteArray name = kSurnames[pick.bounded(16)];
+                    sqlite3_bind_text(st, 2, type.constData(), int(type.size()), SQLITE_TRANSIENT);
+                    sqlite3_bind_text(st, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+                    readRows(st, ncols, d);
+                }
+                return d;
+            });
         sqlite3_finalize(st);
-        if (sumOurs != sumRaw)
-            std::printf("   (checksums differ: %llu vs %llu)\n", sumOurs, sumRaw);
+        report("(b) 2000 pages of 20 from a key value, DIA:ByDateTypeCusName", "store", t);
+        raw.showPlan(sql);
     }
 
     // (d) 100,000 records in key order, and memory while reading the whole table.
     {
         diary.send(QStringLiteral("QUICKSCAN=on"));
-        quint64 sumOurs = 0, sumRaw = 0;
-        double ours = 0, rawMs = 0;
-        for (int round = 0; round < 2; ++round) {
-            diary.rec().clear();
-            diary.rec().setNum(DIA::Date, kFirstDate + kDays / 3);
-            diary.setOrderFrom(DIA::ByDateTime);
-            timer.start();
-            sumOurs = 0;
-            for (int n = 0; n < 100000 && diary.next() == Ok; ++n)
-                sumOurs += touchRecord(diary.rec());
-            ours = timer.nsecsElapsed() / 1e6;
-            const QByteArray sql = "SELECT " + cols + " FROM DIARY WHERE (DATE, DEPOTTIME) >= (?, 0) ORDER BY DATE, DEPOTTIME, rowid";
-            sqlite3_stmt* st = raw.prepare(sql);
-            sqlite3_bind_int(st, 1, kFirstDate + kDays / 3);
-            timer.start();
-            sumRaw = 0;
-            for (int n = 0; n < 100000 && sqlite3_step(st) == SQLITE_ROW; ++n)
-                sumRaw += touchRow(st, ncols);
-            rawMs = timer.nsecsElapsed() / 1e6;
-            sqlite3_finalize(st);
-        }
-        report("(d) 100,000 records in DIA:ByDateTime order", "store", ours, rawMs);
-        if (sumOurs != sumRaw)
-            std::printf("   (checksums differ: %llu vs %llu)\n", sumOurs, sumRaw);
+        const int from = kFirstDate + kDays / 3;
+        const QByteArray sql = "SELECT rowid, " + cols
+                               + " FROM DIARY WHERE (DATE, DEPOTTIME) >= (?, 0) ORDER BY DATE, DEPOTTIME, rowid";
+        const Timing t = measure(
+            "(d)",
+            [&] {
+                Digest d;
+                diary.rec().clear();
+                diary.rec().setNum(DIA::Date, from);
+                diary.setOrderFrom(DIA::ByDateTime);
+                readRecords(diary, d, 100000);
+                return d;
+            },
+            [&] {
+                Digest d;
+                sqlite3_stmt* st = raw.prepare(sql);
+                sqlite3_bind_int(st, 1, from);
+                readRows(st, ncols, d, 100000);
+                sqlite3_finalize(st);
+                return d;
+            });
+        report("(d) 100,000 records in DIA:ByDateTime order", "store", t);
+        raw.showPlan(sql);
 
         const long before = residentKb();
         long peak = before;
         qint64 count = 0;
         diary.setOrder(DIA::ByDateTypeCusName);
-        while (diary.next() == Ok) {
+        int rc = Ok;
+        while ((rc = diary.next()) == Ok) {
             if (++count % 50000 == 0)
                 peak = std::max(peak, residentKb());
         }
+        if (rc != NoRecord || count != diary.records())
+            fail(QStringLiteral("the whole table read %1 of %2 records: %3").arg(count).arg(diary.records()).arg(diary.errorText()));
         std::printf("whole table in DIA:ByDateTypeCusName order: %lld records, resident memory %ld kB before, peak %ld kB\n",
                     count, before, peak);
     }
 
-    // (c) 100,000 adds in streaming mode, then as many raw inserts in one transaction.
+    // (c) 100,000 adds in streaming mode, against as many raw inserts in one transaction. Each
+    // side adds the same job-days to its own copy of the DIARY; the two go first in turn.
     {
-        timer.start();
-        diary.stream();
-        for (int n = 0; n < 100000; ++n, ++nextId) {
-            fillJob(diary.rec(), rng, nextId);
-            diary.add();
-        }
-        diary.flush();
-        const double ours = timer.nsecsElapsed() / 1e6;
+        const qint64 base = diary.records();
+        sqlite3_stmt* top = raw.prepare("SELECT max(DIARYID) FROM DIARY");
+        const int firstId = (sqlite3_step(top) == SQLITE_ROW ? sqlite3_column_int(top, 0) : 0) + 1;
+        sqlite3_finalize(top);
         diary.close();
+        QDir(folder).mkpath(QStringLiteral("ADDS"));
+        // Fresh copies each round, under new names: the store may keep a closed file attached.
+        auto oursFile = [&](int round) { return QDir(folder).filePath(QStringLiteral("ADDS/Store%1.hdb").arg(round)); };
+        auto rawFile = [&](int round) { return QDir(folder).filePath(QStringLiteral("ADDS/Raw%1.hdb").arg(round)); };
+        constexpr int kAdds = 100000;
+        QElapsedTimer timer;
 
-        QByteArray sql = "INSERT INTO DIARY (" + cols + ") VALUES (";
-        for (int c = 0; c < ncols; ++c)
-            sql += c ? ", ?" : "?";
-        sql += ")";
-        sqlite3_stmt* st = raw.prepare(sql);
-        Record r(&def);
-        timer.start();
-        sqlite3_exec(raw.db(), "BEGIN", nullptr, nullptr, nullptr);
-        for (int n = 0; n < 100000; ++n, ++nextId) {
-            fillJob(r, rng, nextId);
-            for (int c = 0; c < ncols; ++c) {
-                if (def.fields[c].isText())
-                    sqlite3_bind_text(st, c + 1, r.utf8(c).constData(), int(r.utf8(c).size()), SQLITE_STATIC);
-                else
-                    sqlite3_bind_int64(st, c + 1, r.num(c));
+        auto copyFrom = [&](const QString& to) {
+            QFile::remove(to);
+            if (!QFile::copy(file, to))
+                fail(QStringLiteral("cannot copy %1 to %2").arg(file, to));
+        };
+        auto oursAdds = [&](int round) {
+            copyFrom(oursFile(round));
+            TableDef copyDef = def;
+            copyDef.openName = QStringLiteral("ADDS\\Store%1.hdb\\!DIARY").arg(round);
+            Table copy(copyDef);
+            if (copy.open() != Ok)
+                fail(QStringLiteral("cannot open the copy %1: %2").arg(oursFile(round), copy.errorText()));
+            QRandomGenerator jobs(99);
+            timer.start();
+            copy.stream();
+            for (int n = 0; n < kAdds; ++n) {
+                fillJob(copy.rec(), jobs, firstId + n);
+                if (copy.add() != Ok)
+                    fail(QStringLiteral("add failed: %1").arg(copy.errorText()));
             }
-            sqlite3_step(st);
-            sqlite3_reset(st);
+            if (copy.flush() != Ok)
+                fail(QStringLiteral("flush failed: %1").arg(copy.errorText()));
+            const double ms = timer.nsecsElapsed() / 1e6;
+            copy.close();
+            return ms;
+        };
+        auto rawAdds = [&](int round) {
+            copyFrom(rawFile(round));
+            RawDb copy(rawFile(round), owner);
+            QByteArray sql = "INSERT INTO DIARY (" + cols + ") VALUES (";
+            for (int c = 0; c < ncols; ++c)
+                sql += c ? ", ?" : "?";
+            sql += ")";
+            sqlite3_stmt* st = copy.prepare(sql);
+            Record r(&def);
+            QRandomGenerator jobs(99);
+            timer.start();
+            copy.exec("BEGIN");
+            for (int n = 0; n < kAdds; ++n) {
+                fillJob(r, jobs, firstId + n);
+                for (int c = 0; c < ncols; ++c) {
+                    if (def.fields[size_t(c)].isText())
+                        sqlite3_bind_text(st, c + 1, r.utf8(c).constData(), int(r.utf8(c).size()), SQLITE_STATIC);
+                    else
+                        sqlite3_bind_int64(st, c + 1, r.num(c));
+                }
+                if (sqlite3_step(st) != SQLITE_DONE)
+                    fail(QStringLiteral("raw insert failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(copy.db()))));
+                sqlite3_reset(st);
+            }
+            copy.exec("COMMIT");
+            const double ms = timer.nsecsElapsed() / 1e6;
+            sqlite3_finalize(st);
+            return ms;
+        };
+        Timing t;
+        constexpr int kRounds = 2;
+        for (int round = 0; round < kRounds; ++round) {
+            if (round % 2 == 0) {
+                t.ours += oursAdds(round);
+                t.raw += rawAdds(round);
+            } else {
+                t.raw += rawAdds(round);
+                t.ours += oursAdds(round);
+            }
         }
-        sqlite3_exec(raw.db(), "COMMIT", nullptr, nullptr, nullptr);
-        const double rawMs = timer.nsecsElapsed() / 1e6;
-        sqlite3_finalize(st);
-        report("(c) 100,000 adds, streaming vs one raw transaction", "store", ours, rawMs);
+        t.ours /= kRounds;
+        t.raw /= kRounds;
+
+        // Both copies must now hold the same rows: the old ones and the same new ones.
+        auto added = [&](const QString& copyFile) {
+            RawDb copy(copyFile, owner, true);
+            sqlite3_stmt* count = copy.prepare("SELECT count(*) FROM DIARY");
+            const qint64 rows = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int64(count, 0) : -1;
+            sqlite3_finalize(count);
+            if (rows != base + kAdds)
+                fail(QStringLiteral("%1 holds %2 job-days after the adds, not %3").arg(copyFile).arg(rows).arg(base + kAdds));
+            Digest d;
+            sqlite3_stmt* st = copy.prepare("SELECT rowid, " + cols + " FROM DIARY WHERE DIARYID >= ?1 ORDER BY DIARYID");
+            sqlite3_bind_int(st, 1, firstId);
+            readRows(st, ncols, d);
+            sqlite3_finalize(st);
+            return d;
+        };
+        for (int round = 0; round < kRounds; ++round)
+            requireSame("(c) the added job-days", added(oursFile(round)), added(rawFile(round)));
+        QDir(QDir(folder).filePath(QStringLiteral("ADDS"))).removeRecursively();
+        report("(c) 100,000 adds, streaming vs one raw transaction", "store", t);
     }
     return 0;
 }
