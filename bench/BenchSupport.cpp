@@ -303,7 +303,10 @@ Timing measure(const char* what, const std::function<Digest()>& ours, const std:
     requireSame(what, expected, raw());
     Timing t;
     QElapsedTimer timer;
-    for (int round = 0; round < rounds; ++round) {
+    // Short measurements get more rounds: on a busy machine a few runs of some milliseconds say
+    // little.
+    int round = 0;
+    for (; round < rounds || (round < 50 && t.ours + t.raw < 4000); ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             const bool oursNow = (turn == 0) == (round % 2 == 0);
             timer.start();
@@ -316,8 +319,8 @@ Timing measure(const char* what, const std::function<Digest()>& ours, const std:
                 requireSame(what, expected, got);
         }
     }
-    t.ours /= rounds;
-    t.raw /= rounds;
+    t.ours /= round;
+    t.raw /= round;
     return t;
 }
 

@@ -113,8 +113,9 @@ struct Timing {
     double raw = 0;
 };
 
-// Runs each side once untimed, which warms both alike, then `rounds` times more, changing which
-// side goes first each round. Every run of each side must return what the other returned.
+// Runs each side once untimed, which warms both alike, then at least `rounds` times more (more
+// for short runs), changing which side goes first each round. Every run of each side must return
+// what the other returned.
 Timing measure(const char* what, const std::function<Digest()>& ours, const std::function<Digest()>& raw,
                int rounds = 4);
 

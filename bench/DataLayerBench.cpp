@@ -156,9 +156,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "view: %s\n", qPrintable(script->problems()));
             return 1;
         }
+        // Drawn apart from the data, so that a kept folder is measured on the same dates.
+        QRandomGenerator pick(13);
         std::vector<int> dates;
         for (int i = 0; i < 200; ++i)
-            dates.push_back(kFirstDate + rng.bounded(kDays));
+            dates.push_back(kFirstDate + pick.bounded(kDays));
         auto viewRows = [&](const QString& type) {
             Digest d;
             gloType = type;

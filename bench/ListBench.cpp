@@ -86,8 +86,7 @@ int main(int argc, char** argv)
     };
 
     // The list: open at the top, then Page Down.
-    const long memStart = residentKb();
-    long memPeak = memStart;
+    long memStart = 0, memPeak = 0;
     std::vector<long> memAt;
     double openMs = 0;
     QElapsedTimer timer;
@@ -98,9 +97,14 @@ int main(int argc, char** argv)
                 d.add(row.position, 0);
         };
         memAt.clear();
-        timer.start();
-        list.resetFromList();
-        openMs = timer.nsecsElapsed() / 1e6;
+        memStart = memPeak = residentKb();
+        if (list.rows().empty()) {  // the first run opens the list; the others go back to the top
+            timer.start();
+            list.resetFromList();
+            openMs = timer.nsecsElapsed() / 1e6;
+        } else {
+            list.top();
+        }
         addPage();
         for (int i = 1; i <= kPages; ++i) {
             list.pageDown();
@@ -127,7 +131,7 @@ int main(int argc, char** argv)
     raw.showPlan(nextSql);
     std::printf("thumb to the end:           %8.2f ms\n", thumbMs);
     std::printf("rows read by the list: %.1f a page\n", double(pagingReads) / (4 * (kPages + 1)));
-    std::printf("resident memory: start %ld KB, peak %ld KB; every 100 pages (last run):", memStart, memPeak);
+    std::printf("resident memory in the last run: start %ld KB, peak %ld KB; every 100 pages:", memStart, memPeak);
     for (long m : memAt)
         std::printf(" %ld", m);
     std::printf("\nlast customer shown after paging: %s (checksum %llu)\n", qPrintable(lastShown), static_cast<unsigned long long>(sum));

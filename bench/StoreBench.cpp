@@ -47,9 +47,11 @@ int main(int argc, char** argv)
     std::printf("DIARY: %lld job-days, %.0f MB\n", diary.records(), QFileInfo(file).size() / 1048576.0);
 
     RawDb raw(file, owner);
+    // Drawn apart from the data, so that a kept folder is measured on the same dates.
+    QRandomGenerator dayPick(13);
     std::vector<int> dates;
     for (int i = 0; i < 200; ++i)
-        dates.push_back(kFirstDate + rng.bounded(kDays));
+        dates.push_back(kFirstDate + dayPick.bounded(kDays));
 
     // (a) every job-day of one date, in DIA:ByDateTime order.
     {
