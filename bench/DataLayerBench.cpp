@@ -233,7 +233,6 @@ int main(int argc, char** argv)
         if (countRows(raw, "SELECT count(*) FROM drv.DRIVER WHERE DRIVER = ?1 COLLATE NOCASE", kCascadeDriver) != 1 || before <= 0)
             fail(QStringLiteral("%1 has no driver \"%2\" named in job-days; give bench_data an empty folder of its own")
                      .arg(folder, kCascadeDriver));
-        QElapsedTimer timer;
         auto oursRename = [&](const QString& from, const QString& to) {
             driver.rec().clear();
             driver.rec().setText(DRI::Driver, from);
