@@ -179,9 +179,11 @@ void requireSame(const char* what, const Digest& ours, const Digest& raw)
 {
     if (ours == raw)
         return;
-    std::fprintf(stderr, "%s: the two sides disagree: the program returned %lld rows (digest %016llx), the raw engine %lld (%016llx)\n",
-                 what, static_cast<long long>(ours.rows), static_cast<unsigned long long>(ours.hash),
-                 static_cast<long long>(raw.rows), static_cast<unsigned long long>(raw.hash));
+    std::fprintf(
+        stderr,
+        "%s: the two sides disagree: the program returned %lld rows (digest %016llx), the raw engine %lld (%016llx)\n",
+        what, static_cast<long long>(ours.rows), static_cast<unsigned long long>(ours.hash),
+        static_cast<long long>(raw.rows), static_cast<unsigned long long>(raw.hash));
     std::exit(1);
 }
 

@@ -57,8 +57,10 @@ Digest renamedRows(RawDb& raw, const QString& name)
     Digest d;
     const QByteArray n = name.toUtf8();
     for (const QByteArray& sql :
-         {"SELECT rowid, " + columnsOf(app::driverTable()) + " FROM drv.DRIVER WHERE DRIVER = ?1 COLLATE NOCASE ORDER BY rowid",
-          "SELECT rowid, " + columnsOf(app::absenceTable()) + " FROM ab.ABSENCE WHERE DRIVER = ?1 COLLATE NOCASE ORDER BY rowid",
+         {"SELECT rowid, " + columnsOf(app::driverTable())
+              + " FROM drv.DRIVER WHERE DRIVER = ?1 COLLATE NOCASE ORDER BY rowid",
+          "SELECT rowid, " + columnsOf(app::absenceTable())
+              + " FROM ab.ABSENCE WHERE DRIVER = ?1 COLLATE NOCASE ORDER BY rowid",
           "SELECT rowid, " + diaryColumns() + " FROM DIARY WHERE DRIVER1 = ?1 COLLATE NOCASE ORDER BY rowid"}) {
         sqlite3_stmt* st = raw.prepare(sql);
         sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
@@ -228,9 +230,12 @@ int main(int argc, char** argv)
     // renames first in one round, the raw engine in the other.
     {
         const QString renamed = QStringLiteral("Renamed Driver");
-        const int before = countRows(raw, "SELECT count(*) FROM DIARY WHERE DRIVER1 = ?1 COLLATE NOCASE", kCascadeDriver);
-        const int absences = countRows(raw, "SELECT count(*) FROM ab.ABSENCE WHERE DRIVER = ?1 COLLATE NOCASE", kCascadeDriver);
-        if (countRows(raw, "SELECT count(*) FROM drv.DRIVER WHERE DRIVER = ?1 COLLATE NOCASE", kCascadeDriver) != 1 || before <= 0)
+        const int before =
+            countRows(raw, "SELECT count(*) FROM DIARY WHERE DRIVER1 = ?1 COLLATE NOCASE", kCascadeDriver);
+        const int absences =
+            countRows(raw, "SELECT count(*) FROM ab.ABSENCE WHERE DRIVER = ?1 COLLATE NOCASE", kCascadeDriver);
+        if (countRows(raw, "SELECT count(*) FROM drv.DRIVER WHERE DRIVER = ?1 COLLATE NOCASE", kCascadeDriver) != 1
+            || before <= 0)
             fail(QStringLiteral("%1 has no driver \"%2\" named in job-days; give bench_data an empty folder of its own")
                      .arg(folder, kCascadeDriver));
         auto oursRename = [&](const QString& from, const QString& to) {
@@ -249,9 +254,12 @@ int main(int argc, char** argv)
         // The store counts every rewrite of a row in a column of its own (how it notices another
         // station's change); the raw side keeps that count too.
         sqlite3_stmt* renames[] = {
-            raw.prepare("UPDATE drv.DRIVER SET DRIVER = ?1, HALVERSION_ = HALVERSION_ + 1 WHERE DRIVER = ?2 COLLATE NOCASE"),
-            raw.prepare("UPDATE ab.ABSENCE SET DRIVER = ?1, HALVERSION_ = HALVERSION_ + 1 WHERE DRIVER = ?2 COLLATE NOCASE"),
-            raw.prepare("UPDATE DIARY SET DRIVER1 = ?1, HALVERSION_ = HALVERSION_ + 1 WHERE DRIVER1 = ?2 COLLATE NOCASE")};
+            raw.prepare(
+                "UPDATE drv.DRIVER SET DRIVER = ?1, HALVERSION_ = HALVERSION_ + 1 WHERE DRIVER = ?2 COLLATE NOCASE"),
+            raw.prepare(
+                "UPDATE ab.ABSENCE SET DRIVER = ?1, HALVERSION_ = HALVERSION_ + 1 WHERE DRIVER = ?2 COLLATE NOCASE"),
+            raw.prepare(
+                "UPDATE DIARY SET DRIVER1 = ?1, HALVERSION_ = HALVERSION_ + 1 WHERE DRIVER1 = ?2 COLLATE NOCASE")};
         auto rawRename = [&](const QString& from, const QString& to) {
             const QByteArray f = from.toUtf8(), n = to.toUtf8();
             timer.start();
@@ -274,7 +282,8 @@ int main(int argc, char** argv)
             const int left = countRows(raw, "SELECT count(*) FROM DIARY WHERE DRIVER1 = ?1 COLLATE NOCASE", from);
             const int abs = countRows(raw, "SELECT count(*) FROM ab.ABSENCE WHERE DRIVER = ?1 COLLATE NOCASE", to);
             if (jobs != before || left != 0 || abs != absences)
-                fail(QStringLiteral("renaming \"%1\" to \"%2\" left %3 of %4 job-days renamed, %5 not, %6 of %7 absences")
+                fail(QStringLiteral(
+                         "renaming \"%1\" to \"%2\" left %3 of %4 job-days renamed, %5 not, %6 of %7 absences")
                          .arg(from, to)
                          .arg(jobs)
                          .arg(before)

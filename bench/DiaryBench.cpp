@@ -19,21 +19,21 @@
 #include "qelvix.h"
 #include "qelvix_host.h"
 #include "startup/Globals.h"
-#include "ui/PagedList.h"
 #include "startup/SecuritySetup.h"
 #include "tables/Tables.h"
+#include "ui/PagedList.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QFile>
 #include <cstdio>
 #include <map>
 #include <sqlite3.h>
@@ -104,7 +104,8 @@ int main(int argc, char** argv)
         const qint64 have = t.records();
         if (have < total) {
             if (have > 0) {
-                std::fprintf(stderr, "%s holds %lld job-days, fewer than %d; give an empty folder or one built for %d\n",
+                std::fprintf(stderr,
+                             "%s holds %lld job-days, fewer than %d; give an empty folder or one built for %d\n",
                              qPrintable(folder), have, total, total);
                 return 1;
             }
@@ -205,8 +206,9 @@ int main(int argc, char** argv)
     RawDb raw(hal::bench::dataFile(app::diaryTable()), app::diaryTable().owner.toUtf8());
     raw.attach(rawDayNotes, "dn", app::dayNoteTable().owner.toUtf8());
     raw.attach(hal::bench::dataFile(app::absenceTable()), "ab", app::absenceTable().owner.toUtf8());
-    sqlite3_stmt* saveNote = raw.prepare("UPDATE dn.DAYNOTE SET NOTE = ?1, FULLYBOOKED = 0, HALVERSION_ = HALVERSION_ + 1"
-                                         " WHERE DATE = ?2");
+    sqlite3_stmt* saveNote =
+        raw.prepare("UPDATE dn.DAYNOTE SET NOTE = ?1, FULLYBOOKED = 0, HALVERSION_ = HALVERSION_ + 1"
+                    " WHERE DATE = ?2");
     sqlite3_stmt* loadNote = raw.prepare("SELECT * FROM dn.DAYNOTE WHERE DATE = ?1");
     int noteColumn = -1;
     for (int c = 0; c < sqlite3_column_count(loadNote); ++c) {
@@ -220,8 +222,9 @@ int main(int argc, char** argv)
                                               " ORDER BY TODATE, rowid");
     sqlite3_stmt* dayList = raw.prepare("SELECT rowid, * FROM DIARY WHERE DATE = ?1 ORDER BY DATE, TYPE COLLATE NOCASE,"
                                         " CUSTOMERNAME COLLATE NOCASE, rowid LIMIT ?2");
-    sqlite3_stmt* absList = raw.prepare("SELECT rowid, * FROM ab.ABSENCE WHERE TODATE BETWEEN ?1 AND 2994626 AND FROMDATE <= ?1"
-                                        " ORDER BY TODATE, rowid LIMIT ?2");
+    sqlite3_stmt* absList =
+        raw.prepare("SELECT rowid, * FROM ab.ABSENCE WHERE TODATE BETWEEN ?1 AND 2994626 AND FROMDATE <= ?1"
+                    " ORDER BY TODATE, rowid LIMIT ?2");
     auto fault = [&](const QString& why) {
         fail(script->problems().isEmpty() ? why : why + QLatin1Char('\n') + script->problems());
     };
@@ -248,7 +251,8 @@ int main(int argc, char** argv)
     }
     // Names as the tally compares them: letter case counts, trailing blanks do not.
     auto nameAt = [](sqlite3_stmt* st, int column) {
-        QByteArray name(reinterpret_cast<const char*>(sqlite3_column_text(st, column)), sqlite3_column_bytes(st, column));
+        QByteArray name(reinterpret_cast<const char*>(sqlite3_column_text(st, column)),
+                        sqlite3_column_bytes(st, column));
         while (name.endsWith(' '))
             name.chop(1);
         return name;
@@ -343,8 +347,9 @@ int main(int argc, char** argv)
         if (hal::app::globals().date != day || rawShown != day)
             fault(where + QStringLiteral("the window shows day %1").arg(hal::app::globals().date));
         if (window->noteBox()->toPlainText().toUtf8() != rawStored)
-            fault(where + QStringLiteral("the window shows the note \"%1\", the raw side \"%2\"")
-                              .arg(window->noteBox()->toPlainText(), QString::fromUtf8(rawStored)));
+            fault(where
+                  + QStringLiteral("the window shows the note \"%1\", the raw side \"%2\"")
+                        .arg(window->noteBox()->toPlainText(), QString::fromUtf8(rawStored)));
         const app::ClashChecks& tally = window->clashChecks();
         bool same = tally.drivers().size() == rawDrivers.size() && tally.trucks().size() == rawTrucks.size();
         for (const app::DriverTally& d : tally.drivers()) {
@@ -357,19 +362,22 @@ int main(int argc, char** argv)
             same = same && it != rawTrucks.end() && it->second == t.count;
         }
         if (!same)
-            fault(where + QStringLiteral("the tallies differ: the window %1 drivers and %2 trucks, the raw side %3 and %4")
-                              .arg(tally.drivers().size())
-                              .arg(tally.trucks().size())
-                              .arg(rawDrivers.size())
-                              .arg(rawTrucks.size()));
+            fault(where
+                  + QStringLiteral("the tallies differ: the window %1 drivers and %2 trucks, the raw side %3 and %4")
+                        .arg(tally.drivers().size())
+                        .arg(tally.trucks().size())
+                        .arg(rawDrivers.size())
+                        .arg(rawTrucks.size()));
         auto positions = [](const ui::PagedList& list) {
             Digest d;
             for (const ui::ListRow& row : list.rows())
                 d.add(row.position, 0);
             return d;
         };
-        hal::bench::requireSame(qPrintable(where + QStringLiteral("day list")), positions(window->dayRows()), rawDayRows);
-        hal::bench::requireSame(qPrintable(where + QStringLiteral("absence list")), positions(window->absenceRows()), rawAbsRows);
+        hal::bench::requireSame(qPrintable(where + QStringLiteral("day list")), positions(window->dayRows()),
+                                rawDayRows);
+        hal::bench::requireSame(qPrintable(where + QStringLiteral("absence list")), positions(window->absenceRows()),
+                                rawAbsRows);
     };
     // Both DAYNOTE files must hold the same notes.
     auto notesOf = [&](const QString& file) {

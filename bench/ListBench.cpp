@@ -3,7 +3,7 @@
 //
 //   bench_list [job-days=1000000] [folder=<temporary>]
 //
-// Opens the list at the top, presses Page Down 1,000 times, drags the thumb to the end, and
+// Opens the list at the top, presses Page Down 1,000 times (fewer on a small diary), drags the thumb to the end, and
 // prints the time per page for the list and for the raw engine, and the resident memory at
 // intervals (it must not grow with the pages read). Both sides run alternately after one
 // untimed run each, and every page must show the same rows.
@@ -40,7 +40,10 @@ int main(int argc, char** argv)
         return 1;
     std::printf("DIARY: %lld job-days\n", diary.records());
 
-    constexpr int kPages = 1000;
+    // Paging stops a page short of the end, where the list keeps showing the last page.
+    const int kPages = int(std::min<qint64>(1000, diary.records() / 20 - 1));
+    if (kPages < 1)
+        fail(QStringLiteral("bench_list needs at least 40 job-days"));
     constexpr int kRows = 20;
     ui::TableListSource source(diary);
     ui::PagedList list(source);
@@ -52,9 +55,11 @@ int main(int argc, char** argv)
     RawDb raw(dataFile(diary.def()), diary.def().owner.toUtf8());
     const QByteArray cols = diaryColumns();
     const int ncols = int(diary.def().fields.size());
-    const QByteArray nextSql = "SELECT rowid, " + cols
-                               + " FROM DIARY WHERE (DATE, DEPOTTIME, rowid) > (?, ?, ?) ORDER BY DATE, DEPOTTIME, rowid LIMIT 20";
-    sqlite3_stmt* stFirst = raw.prepare("SELECT rowid, " + cols + " FROM DIARY ORDER BY DATE, DEPOTTIME, rowid LIMIT 20");
+    const QByteArray nextSql =
+        "SELECT rowid, " + cols
+        + " FROM DIARY WHERE (DATE, DEPOTTIME, rowid) > (?, ?, ?) ORDER BY DATE, DEPOTTIME, rowid LIMIT 20";
+    sqlite3_stmt* stFirst =
+        raw.prepare("SELECT rowid, " + cols + " FROM DIARY ORDER BY DATE, DEPOTTIME, rowid LIMIT 20");
     sqlite3_stmt* stNext = raw.prepare(nextSql);
     const int dateCol = 1 + DIA::Date, timeCol = 1 + DIA::DepotTime;
     quint64 sum = 0;
@@ -75,6 +80,7 @@ int main(int argc, char** argv)
     };
     auto rawPages = [&] {
         Digest d;
+        sum = 0;
         readPage(stFirst, d);
         for (int i = 1; i <= kPages; ++i) {
             sqlite3_bind_int64(stNext, 1, lastDate);
@@ -87,6 +93,7 @@ int main(int argc, char** argv)
 
     // The list: open at the top, then Page Down.
     long memStart = 0, memPeak = 0;
+    int listRuns = 0;
     std::vector<long> memAt;
     double openMs = 0;
     QElapsedTimer timer;
@@ -98,6 +105,7 @@ int main(int argc, char** argv)
         };
         memAt.clear();
         memStart = memPeak = residentKb();
+        ++listRuns;
         if (list.rows().empty()) {  // the first run opens the list; the others go back to the top
             timer.start();
             list.resetFromList();
@@ -126,11 +134,11 @@ int main(int argc, char** argv)
     sqlite3_finalize(stNext);
 
     std::printf("open at the top:            %8.2f ms\n", openMs);
-    std::printf("page down x%d: list %8.1f ms (%.3f ms a page)   raw keyset %8.1f ms (%.3f ms a page)   ratio %.2f\n", kPages,
-                t.ours, t.ours / kPages, t.raw, t.raw / kPages, t.raw > 0 ? t.ours / t.raw : 0.0);
+    std::printf("page down x%d: list %8.1f ms (%.3f ms a page)   raw keyset %8.1f ms (%.3f ms a page)   ratio %.2f\n",
+                kPages, t.ours, t.ours / kPages, t.raw, t.raw / kPages, t.raw > 0 ? t.ours / t.raw : 0.0);
     raw.showPlan(nextSql);
     std::printf("thumb to the end:           %8.2f ms\n", thumbMs);
-    std::printf("rows read by the list: %.1f a page\n", double(pagingReads) / (4 * (kPages + 1)));
+    std::printf("rows read by the list: %.1f a page\n", double(pagingReads) / (listRuns * (kPages + 1)));
     std::printf("resident memory in the last run: start %ld KB, peak %ld KB; every 100 pages:", memStart, memPeak);
     for (long m : memAt)
         std::printf(" %ld", m);

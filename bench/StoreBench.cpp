@@ -13,9 +13,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -85,9 +85,10 @@ int main(int argc, char** argv)
 
     // (b) a page of 20 in DIA:ByDateTypeCusName from a key value.
     {
-        const QByteArray sql = "SELECT rowid, " + cols
-                               + " FROM DIARY WHERE (DATE, TYPE COLLATE NOCASE, CUSTOMERNAME COLLATE NOCASE) >= (?, ?, ?)"
-                                 " ORDER BY DATE, TYPE COLLATE NOCASE, CUSTOMERNAME COLLATE NOCASE, rowid LIMIT 20";
+        const QByteArray sql =
+            "SELECT rowid, " + cols
+            + " FROM DIARY WHERE (DATE, TYPE COLLATE NOCASE, CUSTOMERNAME COLLATE NOCASE) >= (?, ?, ?)"
+              " ORDER BY DATE, TYPE COLLATE NOCASE, CUSTOMERNAME COLLATE NOCASE, rowid LIMIT 20";
         sqlite3_stmt* st = raw.prepare(sql);
         const Timing t = measure(
             "(b)",
@@ -126,8 +127,8 @@ int main(int argc, char** argv)
     {
         diary.send(QStringLiteral("QUICKSCAN=on"));
         const int from = kFirstDate + kDays / 3;
-        const QByteArray sql = "SELECT rowid, " + cols
-                               + " FROM DIARY WHERE (DATE, DEPOTTIME) >= (?, 0) ORDER BY DATE, DEPOTTIME, rowid";
+        const QByteArray sql =
+            "SELECT rowid, " + cols + " FROM DIARY WHERE (DATE, DEPOTTIME) >= (?, 0) ORDER BY DATE, DEPOTTIME, rowid";
         const Timing t = measure(
             "(d)",
             [&] {
@@ -159,7 +160,10 @@ int main(int argc, char** argv)
                 peak = std::max(peak, residentKb());
         }
         if (rc != NoRecord || count != diary.records())
-            fail(QStringLiteral("the whole table read %1 of %2 records: %3").arg(count).arg(diary.records()).arg(diary.errorText()));
+            fail(QStringLiteral("the whole table read %1 of %2 records: %3")
+                     .arg(count)
+                     .arg(diary.records())
+                     .arg(diary.errorText()));
         std::printf("whole table in DIA:ByDateTypeCusName order: %lld records, resident memory %ld kB before, peak %ld kB\n",
                     count, before, peak);
     }
@@ -255,9 +259,13 @@ int main(int argc, char** argv)
             const qint64 rows = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int64(count, 0) : -1;
             sqlite3_finalize(count);
             if (rows != base + kAdds)
-                fail(QStringLiteral("%1 holds %2 job-days after the adds, not %3").arg(copyFile).arg(rows).arg(base + kAdds));
+                fail(QStringLiteral("%1 holds %2 job-days after the adds, not %3")
+                         .arg(copyFile)
+                         .arg(rows)
+                         .arg(base + kAdds));
             Digest d;
-            sqlite3_stmt* st = copy.prepare("SELECT rowid, " + cols + " FROM DIARY WHERE DIARYID >= ?1 ORDER BY DIARYID");
+            sqlite3_stmt* st =
+                copy.prepare("SELECT rowid, " + cols + " FROM DIARY WHERE DIARYID >= ?1 ORDER BY DIARYID");
             sqlite3_bind_int(st, 1, firstId);
             readRows(st, ncols, d);
             sqlite3_finalize(st);
