@@ -12,7 +12,7 @@ namespace hal::store {
 namespace {
 constexpr int kMaxAttached = 10;  // the engine's build limit
 
-void explainUnreadable(int rc, const QString& file, EngineFailure& failure)
+void explainUnreadable(int rc, const QString& file, Status& failure)
 {
     if ((rc & 0xFF) == SQLITE_NOTADB)
         failure.text = QStringLiteral("%1 cannot be read: the owner password is wrong, or the file is "
@@ -72,15 +72,12 @@ Session::~Session()
     sqlite3_close_v2(m_db);
 }
 
-EngineFailure Session::failureFromEngine(int rc, int code) const
+Status Session::failureFromEngine(int rc, int code) const
 {
-    EngineFailure f;
-    f.code = code;
-    f.engine = rc;
-    f.text = QString::fromUtf8(sqlite3_errmsg(m_db));
-    if (f.text.isEmpty() || f.text == QLatin1String("not an error"))
-        f.text = QString::fromUtf8(sqlite3_errstr(rc));
-    return f;
+    QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
+    if (text.isEmpty() || text == QLatin1String("not an error"))
+        text = QString::fromUtf8(sqlite3_errstr(rc));
+    return Status(code, text, rc);
 }
 
 bool Session::evictOne()
@@ -98,15 +95,13 @@ bool Session::evictOne()
     return true;
 }
 
-bool Session::attach(const QString& path, const QByteArray& owner, bool create, QByteArray& schema,
-                     EngineFailure& failure)
+Status Session::attach(const QString& path, const QByteArray& owner, bool create, QByteArray& schema)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     QString identity = fileIdentity(absolute);
     if (identity.isEmpty() && !create) {
-        failure = {QDir(QFileInfo(absolute).path()).exists() ? NoFile : NoPath, 0,
-                   QStringLiteral("File not found: %1").arg(absolute)};
-        return false;
+        return Status(QDir(QFileInfo(absolute).path()).exists() ? NoFile : NoPath,
+                      QStringLiteral("File not found: %1").arg(absolute));
     }
 
     auto it = m_files.find(absolute);
@@ -116,49 +111,43 @@ bool Session::attach(const QString& path, const QByteArray& owner, bool create, 
             ++a.users;
             a.lastUse = ++m_useClock;
             schema = a.schema;
-            return true;
+            return {};
         }
-        if (a.users > 0) {
-            failure = {StoreFailure, 0,
-                       QStringLiteral("%1 is open with another owner password, or was replaced while open")
-                           .arg(absolute)};
-            return false;
-        }
+        if (a.users > 0)
+            return Status(StoreFailure,
+                          QStringLiteral("%1 is open with another owner password, or was replaced while open")
+                              .arg(absolute));
         execSql(m_db, "DETACH DATABASE " + a.schema);
         m_files.erase(it);
     }
-    if (int(m_files.size()) >= kMaxAttached - 1 && !evictOne()) {
-        failure = {StoreFailure, 0, QStringLiteral("Too many data files open at once on this thread")};
-        return false;
-    }
+    if (int(m_files.size()) >= kMaxAttached - 1 && !evictOne())
+        return Status(StoreFailure, QStringLiteral("Too many data files open at once on this thread"));
     if (create)
         QDir().mkpath(QFileInfo(absolute).path());
 
     const QByteArray name = "f" + QByteArray::number(m_nextSchema++);
     {
         Statement attach(m_db, "ATTACH DATABASE ?1 AS " + name + " KEY ?2");
-        if (!attach.valid()) {
-            failure = failureFromEngine(attach.prepareError(), EngineError);
-            return false;
-        }
+        if (!attach.valid())
+            return failureFromEngine(attach.prepareError());
         ResetGuard guard(attach.get());
         const QByteArray file = QFile::encodeName(absolute);
         sqlite3_bind_text(attach.get(), 1, file.constData(), int(file.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(attach.get(), 2, owner.constData(), int(owner.size()), SQLITE_TRANSIENT);
         const int rc = sqlite3_step(attach.get());
         if (rc != SQLITE_DONE) {
-            failure = failureFromEngine(rc, rc == SQLITE_CANTOPEN ? AccessDenied : EngineError);
+            Status failure = failureFromEngine(rc, rc == SQLITE_CANTOPEN ? AccessDenied : EngineError);
             explainUnreadable(rc, absolute, failure);
-            return false;
+            return failure;
         }
     }
     // Reading the schema proves the password; a wrong one reads as "not a database".
     const int rc = execSql(m_db, "SELECT count(*) FROM " + name + ".sqlite_master");
     if (rc != SQLITE_OK) {
-        failure = failureFromEngine(rc, EngineError);
+        Status failure = failureFromEngine(rc);
         explainUnreadable(rc, absolute, failure);
         execSql(m_db, "DETACH DATABASE " + name);
-        return false;
+        return failure;
     }
     execSql(m_db, "PRAGMA " + name + ".journal_mode = DELETE");
     execSql(m_db, "PRAGMA " + name + ".synchronous = FULL");
@@ -176,7 +165,7 @@ bool Session::attach(const QString& path, const QByteArray& owner, bool create, 
     a.lastUse = ++m_useClock;
     m_files.emplace(absolute, a);
     schema = name;
-    return true;
+    return {};
 }
 
 void Session::release(const QByteArray& schema)
@@ -203,22 +192,15 @@ void Session::markDamaged(const QByteArray& schema)
     }
 }
 
-bool Session::begin(const std::vector<std::pair<QByteArray, QByteArray>>& targets, int timeoutMs,
-                    EngineFailure& failure)
+Status Session::begin(const std::vector<SqlTarget>& targets, int timeoutMs)
 {
-    if (m_inTransaction) {
-        failure = {StoreFailure, 0, QStringLiteral("A transaction is already active")};
-        return false;
-    }
-    if (m_streaming) {
-        EngineFailure ignored;
-        stopStreaming(ignored);
-    }
+    if (m_inTransaction)
+        return Status(StoreFailure, QStringLiteral("A transaction is already active"));
+    if (m_streaming)
+        stopStreaming();
     int rc = execSql(m_db, "BEGIN");
-    if (rc != SQLITE_OK) {
-        failure = failureFromEngine(rc, EngineError);
-        return false;
-    }
+    if (rc != SQLITE_OK)
+        return failureFromEngine(rc);
     // A write on each involved table takes its file's write lock now, waiting at most the
     // time-out; files not involved stay free for other stations.
     sqlite3_busy_timeout(m_db, timeoutMs);
@@ -229,29 +211,20 @@ bool Session::begin(const std::vector<std::pair<QByteArray, QByteArray>>& target
     }
     sqlite3_busy_timeout(m_db, m_busyMs);
     if (rc != SQLITE_OK) {
-        failure = failureFromEngine(rc, EngineError);
+        const Status failure = failureFromEngine(rc);
         execSql(m_db, "ROLLBACK");
-        return false;
+        return failure;
     }
     m_inTransaction = true;
-    return true;
+    return {};
 }
 
-bool Session::commit(EngineFailure& failure)
+Status Session::commit()
 {
-    if (!m_inTransaction) {
-        failure = {StoreFailure, 0, QStringLiteral("No transaction is active")};
-        return false;
-    }
-    const int rc = execSql(m_db, "COMMIT");
-    if (rc != SQLITE_OK) {
-        failure = failureFromEngine(rc, EngineError);
-        execSql(m_db, "ROLLBACK");
-        m_inTransaction = false;
-        return false;
-    }
+    if (!m_inTransaction)
+        return Status(StoreFailure, QStringLiteral("No transaction is active"));
     m_inTransaction = false;
-    return true;
+    return finish();
 }
 
 void Session::rollback()
@@ -261,34 +234,39 @@ void Session::rollback()
     m_inTransaction = false;
 }
 
-bool Session::startStreaming(const QByteArray& schema, const QByteArray& table, EngineFailure& failure)
+Status Session::startStreaming(const SqlTarget& target)
 {
     if (m_inTransaction || m_streaming)
-        return true;  // already batched
+        return {};  // already batched
     int rc = execSql(m_db, "BEGIN");
     if (rc == SQLITE_OK)
-        rc = execSql(m_db, "DELETE FROM " + schema + "." + table + " WHERE 0");
+        rc = execSql(m_db, "DELETE FROM " + target.first + "." + target.second + " WHERE 0");
     if (rc != SQLITE_OK) {
-        failure = failureFromEngine(rc, EngineError);
+        const Status failure = failureFromEngine(rc);
         execSql(m_db, "ROLLBACK");
-        return false;
+        return failure;
     }
     m_streaming = true;
-    return true;
+    return {};
 }
 
-bool Session::stopStreaming(EngineFailure& failure)
+Status Session::stopStreaming()
 {
     if (!m_streaming)
-        return true;
+        return {};
     m_streaming = false;
+    return finish();
+}
+
+// A commit that fails leaves nothing half done: the transaction is rolled back.
+Status Session::finish()
+{
     const int rc = execSql(m_db, "COMMIT");
-    if (rc != SQLITE_OK) {
-        failure = failureFromEngine(rc, EngineError);
-        execSql(m_db, "ROLLBACK");
-        return false;
-    }
-    return true;
+    if (rc == SQLITE_OK)
+        return {};
+    const Status failure = failureFromEngine(rc);
+    execSql(m_db, "ROLLBACK");
+    return failure;
 }
 
 }  // namespace hal::store

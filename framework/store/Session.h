@@ -4,18 +4,18 @@
 // keying a file costs a deliberate key derivation, and are re-made when the file on disk has
 // been replaced.
 #include "store/Sql.h"
+#include "store/Status.h"
 
 #include <QByteArray>
 #include <QString>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace hal::store {
 
-struct EngineFailure {
-    int code = 0;      // StoreError
-    int engine = 0;    // the engine's own result code
-    QString text;
-};
+// A (schema, quoted table) pair whose file a transaction writes to.
+using SqlTarget = std::pair<QByteArray, QByteArray>;
 
 class Session {
 public:
@@ -27,26 +27,25 @@ public:
 
     // Attaches `path` keyed with `owner` and returns its schema name; counts one user.
     // A missing file is created only when `create` is set.
-    bool attach(const QString& path, const QByteArray& owner, bool create, QByteArray& schema,
-                EngineFailure& failure);
+    Status attach(const QString& path, const QByteArray& owner, bool create, QByteArray& schema);
     void release(const QByteArray& schema);
     // A file found damaged is dropped from the connection once its last user lets go: the
     // engine reads every attached file's schema, so one damaged file would spoil the others.
     void markDamaged(const QByteArray& schema);
 
     // Transactions over the given (schema, table) pairs.
-    bool begin(const std::vector<std::pair<QByteArray, QByteArray>>& targets, int timeoutMs,
-               EngineFailure& failure);
-    bool commit(EngineFailure& failure);
+    Status begin(const std::vector<SqlTarget>& targets, int timeoutMs);
+    Status commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
     // Streaming: a transaction opened implicitly for bulk adds; ended by flush or close.
-    bool startStreaming(const QByteArray& schema, const QByteArray& table, EngineFailure& failure);
-    bool stopStreaming(EngineFailure& failure);
+    Status startStreaming(const SqlTarget& target);
+    Status stopStreaming();
     bool streaming() const { return m_streaming; }
 
-    EngineFailure failureFromEngine(int rc, int code) const;
+    // The engine's failure `rc` as `code` (usually EngineError) with the connection's text.
+    Status failureFromEngine(int rc, int code = EngineError) const;
 
 private:
     Session();
@@ -59,6 +58,7 @@ private:
         bool damaged = false;
     };
     bool evictOne();
+    Status finish();
 
     sqlite3* m_db = nullptr;
     int m_busyMs = 5000;

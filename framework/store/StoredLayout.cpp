@@ -1,10 +1,12 @@
 #include "store/StoredLayout.h"
 
-#include "platform/Paths.h"
+#include "store/FieldBinding.h"
 #include "store/LockFile.h"
 #include "store/Record.h"
 #include "store/Session.h"
+#include "store/SqlNames.h"
 #include "store/Table.h"
+#include "store/Transaction.h"
 
 #include <QFileInfo>
 
@@ -12,30 +14,17 @@ namespace hal::store {
 
 namespace {
 
-constexpr char kVersionColumn[] = "HALVERSION_";
 constexpr char kOldSuffix[] = "_HALOLD_";
 constexpr int kBeginTimeoutMs = 5000;
 
-struct Location {
-    QString file;
-    QString table;  // upper case
-};
-
-Location locate(const QString& openName)
-{
-    const platform::TablePath where = platform::toTablePath(openName);
-    Location at;
-    at.file = where.file;
-    at.table = where.table.isEmpty() ? QFileInfo(where.file).completeBaseName().toUpper() : where.table.toUpper();
-    return at;
-}
 
 // One attachment of a file to this thread's connection, let go when the scope ends.
 class Attached {
 public:
     Attached(const QString& file, const QString& owner, bool create)
     {
-        m_ok = Session::current().attach(file, owner.toUtf8(), create, m_schema, m_failure);
+        m_failure = Session::current().attach(file, owner.toUtf8(), create, m_schema);
+        m_ok = m_failure.ok();
     }
     ~Attached()
     {
@@ -47,17 +36,17 @@ public:
 
     bool ok() const { return m_ok; }
     const QByteArray& schema() const { return m_schema; }
-    const EngineFailure& failure() const { return m_failure; }
+    const Status& failure() const { return m_failure; }
 
 private:
     bool m_ok = false;
     QByteArray m_schema;
-    EngineFailure m_failure;
+    Status m_failure;
 };
 
 int engineFailure(int rc, QString& text)
 {
-    const EngineFailure f = Session::current().failureFromEngine(rc, EngineError);
+    const Status f = Session::current().failureFromEngine(rc);
     text = f.text;
     return (rc & 0xFF) == SQLITE_CORRUPT ? BadKey : f.code;
 }
@@ -140,18 +129,8 @@ void carryValue(sqlite3_stmt* st, int col, Record& rec, int field)
 
 void bindRecord(sqlite3_stmt* st, const Record& rec)
 {
-    const auto& fields = rec.def()->fields;
-    for (int i = 0; i < int(fields.size()); ++i) {
-        const FieldDef& f = fields[i];
-        if (f.isText()) {
-            const QByteArray& t = rec.utf8(i);
-            sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_STATIC);
-        } else if (f.type == FieldType::Decimal) {
-            sqlite3_bind_double(st, i + 1, rec.decimal(i));
-        } else {
-            sqlite3_bind_int64(st, i + 1, rec.num(i));
-        }
-    }
+    for (int i = 0; i < rec.size(); ++i)
+        bindField(st, i + 1, rec, i);
 }
 
 // Copies every row of `fromSchema.fromTable` into `toSchema.toTable` (the layout of `current`).
@@ -213,7 +192,7 @@ bool lockExclusive(LockFile& lock, const QString& file, const QString& table)
 int readStoredColumns(const QString& openName, const QString& owner, std::vector<StoredColumn>& columns,
                       QString& errorText)
 {
-    const Location at = locate(openName);
+    const TableLocation at = locateTable(openName);
     if (!QFileInfo::exists(at.file)) {
         errorText = QStringLiteral("File not found: %1").arg(at.file);
         return NoFile;
@@ -229,7 +208,7 @@ int readStoredColumns(const QString& openName, const QString& owner, std::vector
 int readStoredRows(const QString& openName, const QString& owner,
                    const std::function<bool(const std::vector<QVariant>& values)>& row, QString& errorText)
 {
-    const Location at = locate(openName);
+    const TableLocation at = locateTable(openName);
     if (!QFileInfo::exists(at.file)) {
         errorText = QStringLiteral("File not found: %1").arg(at.file);
         return NoFile;
@@ -266,7 +245,7 @@ LayoutOutcome rebuildStoredTable(const TableDef& current, const CarryOverPlan& p
         out.text = QStringLiteral("%1 cannot be rebuilt inside a transaction").arg(current.name);
         return out;
     }
-    const Location at = locate(current.openName);
+    const TableLocation at = locateTable(current.openName);
     if (!QFileInfo::exists(at.file)) {
         out.code = NoFile;
         out.text = QStringLiteral("File not found: %1").arg(at.file);
@@ -289,14 +268,14 @@ LayoutOutcome rebuildStoredTable(const TableDef& current, const CarryOverPlan& p
         return out;
     const std::vector<FieldSource> sources = plan(columns);
 
-    EngineFailure failure;
-    if (!session.begin({{file.schema(), quoteIdent(at.table)}}, kBeginTimeoutMs, failure)) {
-        out.code = failure.code;
-        out.text = failure.text;
+    Transaction transaction({{file.schema(), quoteIdent(at.table)}}, kBeginTimeoutMs);
+    if (!transaction.ok()) {
+        out.code = transaction.status().code;
+        out.text = transaction.status().text;
         return out;
     }
     auto fail = [&](int code, const QString& text) {
-        session.rollback();
+        transaction.rollback();
         out.code = code;
         out.text = text;
         out.rows = 0;
@@ -337,12 +316,8 @@ LayoutOutcome rebuildStoredTable(const TableDef& current, const CarryOverPlan& p
     rc = execSql(db, "DROP TABLE " + file.schema() + "." + quoteIdent(old));
     if (rc != SQLITE_OK)
         return fail(engineFailure(rc, text), text);
-    if (!session.commit(failure)) {
-        out.code = failure.code;
-        out.text = failure.text;
-        out.rows = 0;
-        return out;
-    }
+    if (const Status committed = transaction.commit(); !committed.ok())
+        return fail(committed.code, committed.text);
     return out;
 }
 
@@ -356,13 +331,13 @@ LayoutOutcome createFromEarlier(const TableDef& current, const QString& earlierO
         out.text = QStringLiteral("%1 cannot be created inside a transaction").arg(current.name);
         return out;
     }
-    const Location earlier = locate(earlierOpenName);
+    const TableLocation earlier = locateTable(earlierOpenName);
     if (!QFileInfo::exists(earlier.file)) {
         out.code = NoFile;
         out.text = QStringLiteral("File not found: %1").arg(earlier.file);
         return out;
     }
-    const Location at = locate(current.openName);
+    const TableLocation at = locateTable(current.openName);
     if (!QFileInfo::exists(at.file)) {
         // The file must exist before its locks can be taken.
         Attached made(at.file, current.owner, true);
@@ -397,14 +372,14 @@ LayoutOutcome createFromEarlier(const TableDef& current, const QString& earlierO
         return out;
     const std::vector<FieldSource> sources = plan(columns);
 
-    EngineFailure failure;
-    if (!session.begin({}, kBeginTimeoutMs, failure)) {
-        out.code = failure.code;
-        out.text = failure.text;
+    Transaction transaction(std::vector<SqlTarget>{}, kBeginTimeoutMs);
+    if (!transaction.ok()) {
+        out.code = transaction.status().code;
+        out.text = transaction.status().text;
         return out;
     }
     auto fail = [&](int code, const QString& text) {
-        session.rollback();
+        transaction.rollback();
         out.code = code;
         out.text = text;
         out.rows = 0;
@@ -420,11 +395,8 @@ LayoutOutcome createFromEarlier(const TableDef& current, const QString& earlierO
                                     at.table, out.rows, text);
         copied != Ok)
         return fail(copied, text);
-    if (!session.commit(failure)) {
-        out.code = failure.code;
-        out.text = failure.text;
-        out.rows = 0;
-    }
+    if (const Status committed = transaction.commit(); !committed.ok())
+        return fail(committed.code, committed.text);
     return out;
 }
 
