@@ -455,6 +455,14 @@ Level RELATIONMANAGER::deleteRecord(bool ask)
             }
         }
         int rc = ok ? t.erase() : (t.position() == 0 ? NoRecord : f.code);
+        // The record read is no longer stored as it was: another station changed or deleted it.
+        const bool overtaken = rc == RecordChanged || (!ok && t.position() != 0 && rc == NoRecord);
+        if (overtaken) {
+            const QString text = ok ? t.errorText() : f.text;
+            frame.reset();
+            report(deferred);
+            return m_file.reportUpdateFailure(RecordChanged, text, 0, false);
+        }
         if (rc != Ok) {
             const QString text = ok ? t.errorText() : f.text;
             frame.reset();

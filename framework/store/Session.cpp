@@ -2,10 +2,14 @@
 
 #include "store/StoreError.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <chrono>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace hal::store {
 
@@ -56,28 +60,130 @@ Session& Session::current()
     return *holder.session;
 }
 
-Session::Session()
+namespace {
+qint64 steadyMs()
 {
-    sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                    nullptr);
-    sqlite3_busy_timeout(m_db, m_busyMs);
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+Session::Session() = default;
+
+Session::~Session()
+{
+    if (m_db) {
+        if (m_inTransaction || m_streaming)
+            execSql(m_db, "ROLLBACK");
+        sqlite3_close_v2(m_db);
+    }
+    if (m_memoryDb)
+        sqlite3_close_v2(m_memoryDb);
+    // The station file goes last, once nothing has it open.
+}
+
+sqlite3* Session::db()
+{
+    if (!m_db)
+        openConnection({});
+    return m_db;
+}
+
+sqlite3* Session::memoryDb()
+{
+    if (!m_memoryDb)
+        sqlite3_open_v2(":memory:", &m_memoryDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr);
+    return m_memoryDb;
+}
+
+// With a folder, the main database is a new station file there; without one (or when the file
+// cannot be made) it is in memory, and a commit over several files is then not atomic.
+void Session::openConnection(const QString& folder)
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_station.remove();
+    QByteArray main = ":memory:";
+    if (!folder.isEmpty() && m_station.create(folder))
+        main = QFile::encodeName(m_station.path());
+    if (sqlite3_open_v2(main.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK && !m_station.path().isEmpty()) {
+        sqlite3_close_v2(m_db);
+        m_station.remove();
+        sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    }
+    sqlite3_busy_handler(m_db, &Session::onBusy, this);
     // Every encrypted file uses the same page size; set before anything is attached.
     execSql(m_db, "PRAGMA cipher_default_page_size = 4096");
 }
 
-Session::~Session()
+int Session::onBusy(void* self, int count) { return static_cast<Session*>(self)->waitWhileBusy(count); }
+
+int Session::waitWhileBusy(int count)
 {
-    if (m_inTransaction || m_streaming)
-        execSql(m_db, "ROLLBACK");
-    sqlite3_close_v2(m_db);
+    const qint64 now = steadyMs();
+    const QByteArray seen = activity();
+    if (count == 0) {
+        m_waitStarted = now;
+        m_quietSince = now;
+    } else if (seen != m_seen) {
+        m_quietSince = now;  // another station got on: the lock is in use, not stuck
+    }
+    m_seen = seen;
+    // However busy the folder, a wait ends at last: twenty time-outs, and at least a minute.
+    const qint64 limit = qMax<qint64>(qint64(m_waitMs) * 20, 60000);
+    if (now - m_quietSince >= m_waitMs || now - m_waitStarted >= limit)
+        return 0;
+    // Short steps, jittered so that waiting stations do not move in step.
+    const int micros = count < 8 ? 200 + int(QRandomGenerator::global()->bounded(800))
+                                 : 1000 + int(QRandomGenerator::global()->bounded(3000));
+    ::usleep(useconds_t(micros));
+    return 1;
 }
 
-Status Session::failureFromEngine(int rc, int code) const
+// What changes whenever a station commits to one of the attached files: the file and its
+// journal (size, change time, identity).
+QByteArray Session::activity() const
 {
-    QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
+    QByteArray out;
+    for (const auto& [path, a] : m_files) {
+        (void)a;
+        for (const QString& file : {path, path + QStringLiteral("-journal")}) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(file).constData(), &st) != 0) {
+                out += '-';
+                continue;
+            }
+            out += QByteArray::number(qulonglong(st.st_ino)) + ':' + QByteArray::number(qlonglong(st.st_size)) + ':'
+                   + QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.'
+                   + QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + ';';
+        }
+    }
+    return out;
+}
+
+Status engineStatus(sqlite3* db, int rc, int code)
+{
+    QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
     if (text.isEmpty() || text == QLatin1String("not an error"))
         text = QString::fromUtf8(sqlite3_errstr(rc));
     return Status(code, text, rc);
+}
+
+Status Session::failureFromEngine(int rc, int code) const { return engineStatus(m_db, rc, code); }
+
+bool Session::idle() const
+{
+    if (m_inTransaction || m_streaming || (m_db && sqlite3_next_stmt(m_db, nullptr)))
+        return false;
+    for (const auto& [path, a] : m_files) {
+        if (a.users > 0)
+            return false;
+    }
+    return true;
 }
 
 bool Session::evictOne()
@@ -124,6 +230,13 @@ Status Session::attach(const QString& path, const QByteArray& owner, bool create
         return Status(StoreFailure, QStringLiteral("Too many data files open at once on this thread"));
     if (create)
         QDir().mkpath(QFileInfo(absolute).path());
+    // The first file attached decides where the station file goes. A connection without one,
+    // or whose file has gone with its folder, moves to this file's folder while nothing uses it.
+    const bool homeless = m_station.path().isEmpty() || !QFileInfo::exists(m_station.path());
+    if (!m_db || (homeless && idle())) {
+        m_files.clear();
+        openConnection(QFileInfo(absolute).path());
+    }
 
     const QByteArray name = "f" + QByteArray::number(m_nextSchema++);
     {
@@ -198,18 +311,19 @@ Status Session::begin(const std::vector<SqlTarget>& targets, int timeoutMs)
         return Status(StoreFailure, QStringLiteral("A transaction is already active"));
     if (m_streaming)
         stopStreaming();
-    int rc = execSql(m_db, "BEGIN");
+    int rc = execSql(db(), "BEGIN");
     if (rc != SQLITE_OK)
         return failureFromEngine(rc);
-    // A write on each involved table takes its file's write lock now, waiting at most the
-    // time-out; files not involved stay free for other stations.
-    sqlite3_busy_timeout(m_db, timeoutMs);
+    // A write on each involved table takes its file's write lock now, as BEGIN IMMEDIATE would
+    // but without locking every attached file, waiting at most the time-out; files not involved
+    // stay free for other stations.
+    m_waitMs = timeoutMs;
     for (const auto& [schema, table] : targets) {
         rc = execSql(m_db, "DELETE FROM " + schema + "." + table + " WHERE 0");
         if (rc != SQLITE_OK)
             break;
     }
-    sqlite3_busy_timeout(m_db, m_busyMs);
+    m_waitMs = m_busyMs;
     if (rc != SQLITE_OK) {
         const Status failure = failureFromEngine(rc);
         execSql(m_db, "ROLLBACK");

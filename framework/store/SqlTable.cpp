@@ -37,9 +37,9 @@ SqlTable::SqlTable(const TableDef& d) : TableImpl(d), m_cursor(def, m_columns)
     m_selectList = list;
 }
 
-sqlite3* SqlTable::db() const { return Session::current().db(); }
+sqlite3* SqlTable::db() const { return memory() ? Session::current().memoryDb() : Session::current().db(); }
 
-int SqlTable::engineFail(int rc, int code) { return fail(Session::current().failureFromEngine(rc, code)); }
+int SqlTable::engineFail(int rc, int code) { return fail(engineStatus(db(), rc, code)); }
 
 // An engine failure names the file when it is damaged or refused; the rest keep their code.
 int SqlTable::fail(const Status& status)
@@ -134,10 +134,10 @@ int SqlTable::open(int access)
         return TableImpl::fail(AccessDenied, QStringLiteral("%1 is in use by another workstation").arg(def.name));
     }
     if (m_busyMs > 0)
-        sqlite3_busy_timeout(session.db(), m_busyMs);
+        session.setWaitMs(m_busyMs);
     const Status attached = session.attach(file, def.owner.toUtf8(), false, m_schema);
     if (m_busyMs > 0)
-        sqlite3_busy_timeout(session.db(), session.defaultBusyMs());
+        session.setWaitMs(session.defaultBusyMs());
     m_busyMs = 0;
     if (!attached.ok()) {
         m_lock.detach();
@@ -187,7 +187,7 @@ int SqlTable::create()
         if (result == Ok) {
             // A deferred begin: the first write locks only this file, not every file attached.
             // Inside a caller's transaction the table is made as part of it.
-            Transaction transaction({}, session.defaultBusyMs(), Transaction::IfRunning::Join);
+            Transaction transaction(std::vector<SqlTarget>{}, session.defaultBusyMs(), Transaction::IfRunning::Join);
             const TableLayout layout(def, m_columns);
             Status made = transaction.status();
             int rc = SQLITE_OK;
@@ -222,7 +222,7 @@ void SqlTable::close()
         auto it = users.find(m_qualified.toStdString());
         if (it != users.end() && --it->second <= 0) {
             users.erase(it);
-            execSql(session.db(), "DROP TABLE IF EXISTS " + m_qualified);
+            execSql(db(), "DROP TABLE IF EXISTS " + m_qualified);
         }
     } else {
         session.release(m_schema);
@@ -381,7 +381,7 @@ void SqlTable::bindFields(sqlite3_stmt* st)
 int SqlTable::duplicateFailure(int rc)
 {
     // The engine names the columns; the key is the unique one over exactly those columns.
-    const QString text = QString::fromUtf8(sqlite3_errmsg(Session::current().db()));
+    const QString text = QString::fromUtf8(sqlite3_errmsg(db()));
     QStringList cols = text.section(QLatin1Char(':'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (QString& c : cols)
         c = c.trimmed().section(QLatin1Char('.'), -1).toUpper();
@@ -489,14 +489,20 @@ int SqlTable::erase()
 {
     if (requireChangeable() != Ok)
         return err;
-    sqlite3_stmt* st = statement("DELETE FROM " + m_qualified + " WHERE rowid = ?");
+    // Like a put, an erase of a record another station changed or deleted since it was read
+    // changes nothing and says so.
+    sqlite3_stmt* st = statement("DELETE FROM " + m_qualified + " WHERE rowid = ?1 AND " + QByteArray(kVersionColumn)
+                                 + " = ?2");
     if (!st)
         return err;
     ResetGuard guard(st);
     sqlite3_bind_int64(st, 1, m_rowid);
+    sqlite3_bind_int64(st, 2, m_version);
     const int rc = sqlite3_step(st);
     if (rc != SQLITE_DONE)
         return engineFail(rc);
+    if (sqlite3_changes(db()) == 0)
+        return TableImpl::fail(RecordChanged, QStringLiteral("The record was changed or deleted by another workstation"));
     // The sequence goes on from where the deleted record stood.
     m_cursor.afterCurrent();
     return ok();
@@ -523,7 +529,7 @@ int SqlTable::emptyTable()
 {
     if (requireOpen(true) != Ok)
         return err;
-    const int rc = execSql(Session::current().db(), "DELETE FROM " + m_qualified);
+    const int rc = execSql(db(), "DELETE FROM " + m_qualified);
     if (rc != SQLITE_OK)
         return engineFail(rc);
     m_cursor.toEdge();
@@ -578,7 +584,7 @@ int SqlTable::rebuildKeys()
 {
     if (requireOpen(true) != Ok)
         return err;
-    const int rc = execSql(Session::current().db(), "REINDEX " + m_qualified);
+    const int rc = execSql(db(), "REINDEX " + m_qualified);
     if (rc != SQLITE_OK)
         return engineFail(rc);
     return ok();

@@ -4,12 +4,12 @@
 
 namespace hal::store {
 
-Transaction::Transaction(const std::vector<Table*>& tables, int timeoutSeconds)
+Transaction::Transaction(const std::vector<Table*>& tables, int timeoutSeconds, IfRunning ifRunning)
 {
     std::vector<SqlTarget> targets;
     m_status = Table::targetsOf(tables, targets);
     if (m_status.ok())
-        start(targets, qMax(0, timeoutSeconds) * 1000, IfRunning::Refuse);
+        start(targets, qMax(0, timeoutSeconds) * 1000, ifRunning);
 }
 
 Transaction::Transaction(const std::vector<SqlTarget>& targets, int timeoutMs, IfRunning ifRunning)

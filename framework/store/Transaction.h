@@ -21,7 +21,7 @@ public:
     };
 
     // Over the files of `tables` (memory and text tables take no part).
-    Transaction(const std::vector<Table*>& tables, int timeoutSeconds);
+    Transaction(const std::vector<Table*>& tables, int timeoutSeconds, IfRunning ifRunning = IfRunning::Refuse);
     // Over the given files of the connection; no targets: a deferred begin that locks each
     // file at its first write.
     Transaction(const std::vector<SqlTarget>& targets, int timeoutMs, IfRunning ifRunning = IfRunning::Refuse);
