@@ -7,6 +7,6 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${HALLORANT_BUILD_DIR:-$root/build}"
 kills="${1:-1000}"
-cmake --build "$build" --target test_dataapp -j"$(nproc)"
+cmake --build "$build" --target test_appdata -j"$(nproc)"
 cd "$build"
-HAL_KILL_STORM_KILLS="$kills" QT_QPA_PLATFORM=offscreen "$build/bin/test_dataapp" --gtest_filter='NothingLost.*'
+HAL_KILL_STORM_KILLS="$kills" QT_QPA_PLATFORM=offscreen "$build/bin/test_appdata" --gtest_filter='NothingLost.*'
