@@ -1,8 +1,8 @@
 #include "store/KeysetCursor.h"
 
 #include "store/FieldBinding.h"
-#include "store/SqlNames.h"
 #include "store/Sql.h"
+#include "store/SqlNames.h"
 
 namespace hal::store {
 

@@ -45,7 +45,8 @@ int StationFile::clearDead(const QString& folder)
 {
     int removed = 0;
     const QString own = ownPrefix();
-    const QStringList names = QDir(folder).entryList({QLatin1String(kPrefix) + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    const QStringList names =
+        QDir(folder).entryList({QLatin1String(kPrefix) + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
     for (const QString& name : names) {
         if (!isStationFile(name) || name.startsWith(own))
             continue;
@@ -66,8 +67,10 @@ bool StationFile::create(const QString& folder)
 {
     remove();
     clearDead(folder);
-    const QString name = QStringLiteral("%1%2%3").arg(ownPrefix()).arg(QRandomGenerator::global()->generate64(), 16, 16,
-                                                                       QLatin1Char('0')).arg(QLatin1String(kSuffix));
+    const QString name = QStringLiteral("%1%2%3")
+                             .arg(ownPrefix())
+                             .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))
+                             .arg(QLatin1String(kSuffix));
     // Made and locked under a name no cleaner looks at, then given its real name, so that no
     // cleaner can find it unlocked.
     const QString path = QDir(folder).filePath(name);

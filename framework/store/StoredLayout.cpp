@@ -17,7 +17,6 @@ namespace {
 constexpr char kOldSuffix[] = "_HALOLD_";
 constexpr int kBeginTimeoutMs = 5000;
 
-
 // One attachment of a file to this thread's connection, let go when the scope ends.
 class Attached {
 public:
@@ -43,6 +42,14 @@ private:
     QByteArray m_schema;
     Status m_failure;
 };
+
+// A layout change that stops part-way: nothing of it stays, and no rows count as carried over.
+LayoutOutcome stopped(const Status& why)
+{
+    LayoutOutcome out;
+    static_cast<Status&>(out) = why;
+    return out;
+}
 
 int engineFailure(int rc, QString& text)
 {
@@ -173,7 +180,7 @@ int copyRows(const TableDef& current, const QByteArray& fromSchema, const QStrin
         const int done = sqlite3_step(add.get());
         if (done != SQLITE_DONE)
             return (done & 0xFF) == SQLITE_CONSTRAINT ? (text = QString::fromUtf8(sqlite3_errmsg(db)), DuplicateKey)
-                                                     : engineFailure(done, text);
+                                                      : engineFailure(done, text);
         ++rows;
     }
     if (rc != SQLITE_DONE)
@@ -240,46 +247,30 @@ LayoutOutcome rebuildStoredTable(const TableDef& current, const CarryOverPlan& p
 {
     LayoutOutcome out;
     Session& session = Session::current();
-    if (session.inTransaction() || session.streaming()) {
-        out.code = StoreFailure;
-        out.text = QStringLiteral("%1 cannot be rebuilt inside a transaction").arg(current.name);
-        return out;
-    }
+    if (session.inTransaction() || session.streaming())
+        return stopped(
+            Status(StoreFailure, QStringLiteral("%1 cannot be rebuilt inside a transaction").arg(current.name)));
     const TableLocation at = locateTable(current.openName);
-    if (!QFileInfo::exists(at.file)) {
-        out.code = NoFile;
-        out.text = QStringLiteral("File not found: %1").arg(at.file);
-        return out;
-    }
+    if (!QFileInfo::exists(at.file))
+        return stopped(Status(NoFile, QStringLiteral("File not found: %1").arg(at.file)));
     LockFile lock;
-    if (!lockExclusive(lock, at.file, at.table)) {
-        out.code = AccessDenied;
-        out.text = QStringLiteral("%1 cannot be rebuilt while another workstation uses it").arg(current.name);
-        return out;
-    }
+    if (!lockExclusive(lock, at.file, at.table))
+        return stopped(Status(
+            AccessDenied, QStringLiteral("%1 cannot be rebuilt while another workstation uses it").arg(current.name)));
     Attached file(at.file, current.owner, false);
-    if (!file.ok()) {
-        out.code = file.failure().code;
-        out.text = file.failure().text;
-        return out;
-    }
+    if (!file.ok())
+        return stopped(file.failure());
     std::vector<StoredColumn> columns;
     if ((out.code = columnsOf(file.schema(), at.table, columns, out.text)) != Ok)
         return out;
     const std::vector<FieldSource> sources = plan(columns);
 
     Transaction transaction({{file.schema(), quoteIdent(at.table)}}, kBeginTimeoutMs);
-    if (!transaction.ok()) {
-        out.code = transaction.status().code;
-        out.text = transaction.status().text;
-        return out;
-    }
+    if (!transaction.ok())
+        return stopped(transaction.status());
     auto fail = [&](int code, const QString& text) {
         transaction.rollback();
-        out.code = code;
-        out.text = text;
-        out.rows = 0;
-        return out;
+        return stopped(Status(code, text));
     };
     sqlite3* db = session.db();
     const QString old = at.table + QLatin1String(kOldSuffix);
@@ -310,7 +301,8 @@ LayoutOutcome rebuildStoredTable(const TableDef& current, const CarryOverPlan& p
         if (const int created = fresh.create(); created != Ok)
             return fail(created, fresh.errorText());
     }
-    if (const int copied = copyRows(current, file.schema(), old, columns, sources, file.schema(), at.table, out.rows, text);
+    if (const int copied =
+            copyRows(current, file.schema(), old, columns, sources, file.schema(), at.table, out.rows, text);
         copied != Ok)
         return fail(copied, text);
     rc = execSql(db, "DROP TABLE " + file.schema() + "." + quoteIdent(old));
@@ -321,50 +313,34 @@ LayoutOutcome rebuildStoredTable(const TableDef& current, const CarryOverPlan& p
     return out;
 }
 
-LayoutOutcome createFromEarlier(const TableDef& current, const QString& earlierOpenName,
-                                const QString& earlierOwner, const CarryOverPlan& plan)
+LayoutOutcome createFromEarlier(const TableDef& current, const QString& earlierOpenName, const QString& earlierOwner,
+                                const CarryOverPlan& plan)
 {
     LayoutOutcome out;
     Session& session = Session::current();
-    if (session.inTransaction() || session.streaming()) {
-        out.code = StoreFailure;
-        out.text = QStringLiteral("%1 cannot be created inside a transaction").arg(current.name);
-        return out;
-    }
+    if (session.inTransaction() || session.streaming())
+        return stopped(
+            Status(StoreFailure, QStringLiteral("%1 cannot be created inside a transaction").arg(current.name)));
     const TableLocation earlier = locateTable(earlierOpenName);
-    if (!QFileInfo::exists(earlier.file)) {
-        out.code = NoFile;
-        out.text = QStringLiteral("File not found: %1").arg(earlier.file);
-        return out;
-    }
+    if (!QFileInfo::exists(earlier.file))
+        return stopped(Status(NoFile, QStringLiteral("File not found: %1").arg(earlier.file)));
     const TableLocation at = locateTable(current.openName);
     if (!QFileInfo::exists(at.file)) {
         // The file must exist before its locks can be taken.
         Attached made(at.file, current.owner, true);
-        if (!made.ok()) {
-            out.code = made.failure().code;
-            out.text = made.failure().text;
-            return out;
-        }
+        if (!made.ok())
+            return stopped(made.failure());
     }
     LockFile lock;
-    if (!lockExclusive(lock, at.file, at.table)) {
-        out.code = AccessDenied;
-        out.text = QStringLiteral("%1 cannot be created while another workstation uses it").arg(current.name);
-        return out;
-    }
+    if (!lockExclusive(lock, at.file, at.table))
+        return stopped(Status(
+            AccessDenied, QStringLiteral("%1 cannot be created while another workstation uses it").arg(current.name)));
     Attached source(earlier.file, earlierOwner, false);
-    if (!source.ok()) {
-        out.code = source.failure().code;
-        out.text = source.failure().text;
-        return out;
-    }
+    if (!source.ok())
+        return stopped(source.failure());
     Attached target(at.file, current.owner, false);
-    if (!target.ok()) {
-        out.code = target.failure().code;
-        out.text = target.failure().text;
-        return out;
-    }
+    if (!target.ok())
+        return stopped(target.failure());
     if (tableExists(target.schema(), at.table))
         return out;
     std::vector<StoredColumn> columns;
@@ -373,17 +349,11 @@ LayoutOutcome createFromEarlier(const TableDef& current, const QString& earlierO
     const std::vector<FieldSource> sources = plan(columns);
 
     Transaction transaction(std::vector<SqlTarget>{}, kBeginTimeoutMs);
-    if (!transaction.ok()) {
-        out.code = transaction.status().code;
-        out.text = transaction.status().text;
-        return out;
-    }
+    if (!transaction.ok())
+        return stopped(transaction.status());
     auto fail = [&](int code, const QString& text) {
         transaction.rollback();
-        out.code = code;
-        out.text = text;
-        out.rows = 0;
-        return out;
+        return stopped(Status(code, text));
     };
     {
         Table fresh(current);

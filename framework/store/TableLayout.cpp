@@ -14,8 +14,7 @@ QByteArray TableLayout::declaredType(const FieldDef& f)
     case FieldType::Time: return "TIMEINT";
     case FieldType::Text: return "CHAR(" + QByteArray::number(f.width) + ")";
     case FieldType::Memo: return "TEXT(" + QByteArray::number(f.width) + ")";
-    case FieldType::Decimal:
-        return "REAL(" + QByteArray::number(f.width) + "," + QByteArray::number(f.places) + ")";
+    case FieldType::Decimal: return "REAL(" + QByteArray::number(f.width) + "," + QByteArray::number(f.places) + ")";
     }
     return "INTEGER";
 }

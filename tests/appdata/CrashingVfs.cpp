@@ -22,7 +22,7 @@ struct ShimFile {
     sqlite3_file base;
     sqlite3_file* real;
     char name[256];
-    bool database;  // a database file, not a journal
+    bool database;   // a database file, not a journal
     int writeRound;  // the sync round of its last counted write
 };
 
@@ -35,7 +35,8 @@ void step(const char* kind, const char* path)
     if (g_armedAt <= 0)
         return;
     ++g_count;
-    const QString line = QStringLiteral("%1 %2").arg(QLatin1String(kind), QFileInfo(QString::fromUtf8(path)).fileName());
+    const QString line =
+        QStringLiteral("%1 %2").arg(QLatin1String(kind), QFileInfo(QString::fromUtf8(path)).fileName());
     if (g_count == g_armedAt) {
         // The parent learns where the child died from its last line.
         std::fprintf(stdout, "dying before %s\n", line.toUtf8().constData());
@@ -52,7 +53,10 @@ int xClose(sqlite3_file* f)
     const int rc = shim(f)->real->pMethods ? shim(f)->real->pMethods->xClose(shim(f)->real) : SQLITE_OK;
     return rc;
 }
-int xRead(sqlite3_file* f, void* p, int n, sqlite3_int64 at) { return shim(f)->real->pMethods->xRead(shim(f)->real, p, n, at); }
+int xRead(sqlite3_file* f, void* p, int n, sqlite3_int64 at)
+{
+    return shim(f)->real->pMethods->xRead(shim(f)->real, p, n, at);
+}
 int xWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 at)
 {
     if (shim(f)->database && shim(f)->writeRound != g_syncRound) {
@@ -71,14 +75,37 @@ int xSync(sqlite3_file* f, int flags)
 int xFileSize(sqlite3_file* f, sqlite3_int64* n) { return shim(f)->real->pMethods->xFileSize(shim(f)->real, n); }
 int xLock(sqlite3_file* f, int l) { return shim(f)->real->pMethods->xLock(shim(f)->real, l); }
 int xUnlock(sqlite3_file* f, int l) { return shim(f)->real->pMethods->xUnlock(shim(f)->real, l); }
-int xCheckReservedLock(sqlite3_file* f, int* out) { return shim(f)->real->pMethods->xCheckReservedLock(shim(f)->real, out); }
-int xFileControl(sqlite3_file* f, int op, void* arg) { return shim(f)->real->pMethods->xFileControl(shim(f)->real, op, arg); }
+int xCheckReservedLock(sqlite3_file* f, int* out)
+{
+    return shim(f)->real->pMethods->xCheckReservedLock(shim(f)->real, out);
+}
+int xFileControl(sqlite3_file* f, int op, void* arg)
+{
+    return shim(f)->real->pMethods->xFileControl(shim(f)->real, op, arg);
+}
 int xSectorSize(sqlite3_file* f) { return shim(f)->real->pMethods->xSectorSize(shim(f)->real); }
 int xDeviceCharacteristics(sqlite3_file* f) { return shim(f)->real->pMethods->xDeviceCharacteristics(shim(f)->real); }
 
 const sqlite3_io_methods g_methods = {
-    1, xClose, xRead, xWrite, xTruncate, xSync, xFileSize, xLock, xUnlock, xCheckReservedLock, xFileControl,
-    xSectorSize, xDeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    1,
+    xClose,
+    xRead,
+    xWrite,
+    xTruncate,
+    xSync,
+    xFileSize,
+    xLock,
+    xUnlock,
+    xCheckReservedLock,
+    xFileControl,
+    xSectorSize,
+    xDeviceCharacteristics,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 int vfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags)

@@ -234,9 +234,9 @@ TEST_F(NothingLost, AStationKilledAtAnyStepOfTheArchivingCommitLeavesTheJobDayIn
             EXPECT_EQ(found.second, 1) << "a finished archive is in ARCHIVE";
             break;
         }
-        outcomes << QStringLiteral("%1 -> %2").arg(said.section(QLatin1String("dying before "), 1).trimmed(),
-                                                    found.first ? QStringLiteral("kept in DIARY")
-                                                                : QStringLiteral("in ARCHIVE"));
+        outcomes << QStringLiteral("%1 -> %2")
+                        .arg(said.section(QLatin1String("dying before "), 1).trimmed(),
+                             found.first ? QStringLiteral("kept in DIARY") : QStringLiteral("in ARCHIVE"));
     }
     // The commit spans both files through a super-journal, and was cut at each of its steps.
     EXPECT_TRUE(superJournalSeen);
@@ -265,7 +265,8 @@ TEST_F(NothingLost, AStationKilledAtRandomWhileAddingAndArchivingLosesNoCommitte
         }
         const auto where = whereabouts();
         for (const auto& [id, places] : where)
-            ASSERT_LE(places.first + places.second, 1) << "job-day " << id.toStdString() << " twice after kill " << kill;
+            ASSERT_LE(places.first + places.second, 1)
+                << "job-day " << id.toStdString() << " twice after kill " << kill;
         for (const auto& [id, archived] : committed) {
             const auto it = where.find(QString::number(id));
             ASSERT_TRUE(it != where.end()) << "job-day " << id << " lost after kill " << kill;

@@ -1,8 +1,9 @@
 // The keyset query text on its own, on a plain engine table: paging through any order a few
 // rows at a time, forward and backward, from the edge, from a value and inside a range, must
 // visit exactly the rows an independent sort puts there, in that order.
-#include "StoreFixture.h"
 #include "store/KeysetQuery.h"
+
+#include "StoreFixture.h"
 #include "store/Sql.h"
 #include "store/SqlNames.h"
 #include "store/TableLayout.h"
@@ -78,7 +79,8 @@ public:
 
     void fill(QRandomGenerator& random, int count)
     {
-        const QByteArray names[] = {"anna", "Anna", "ANNA", "bob", "Bob", "carl", "\xc3\xa9mile", "\xc3\x89mile", "Zed"};
+        const QByteArray names[] = {"anna", "Anna",         "ANNA",         "bob", "Bob",
+                                    "carl", "\xc3\xa9mile", "\xc3\x89mile", "Zed"};
         const QByteArray towns[] = {"york", "York", "leeds", "Hull"};
         Statement insert(m_db, "INSERT INTO PEOPLE (ID, NAME, TOWN, BORN) VALUES (?, ?, ?, ?)");
         for (int i = 0; i < count; ++i) {
