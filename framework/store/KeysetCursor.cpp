@@ -86,17 +86,24 @@ int KeysetCursor::fill(int dir, const Prepare& prepare)
 {
     // Reading in part: the chosen fields plus the order's, which the position is kept by.
     m_readFields.clear();
-    QByteArray select = "rowid, " + QByteArray(kVersionColumn);
-    std::vector<char> wanted(m_def.fields.size(), m_fields.empty() ? 1 : 0);
-    for (int f : m_fields)
-        wanted[size_t(f)] = 1;
-    for (const OrderPart& p : m_order)
-        wanted[size_t(p.field)] = 1;
-    for (size_t i = 0; i < wanted.size(); ++i) {
-        if (wanted[i]) {
-            if (!m_fields.empty())
+    if (m_selectAll.isEmpty()) {
+        m_selectAll = "rowid, " + QByteArray(kVersionColumn);
+        for (const QByteArray& c : m_columns)
+            m_selectAll += ", " + c;
+    }
+    QByteArray select = m_selectAll;
+    if (!m_fields.empty()) {
+        std::vector<char> wanted(m_def.fields.size(), 0);
+        for (int f : m_fields)
+            wanted[size_t(f)] = 1;
+        for (const OrderPart& p : m_order)
+            wanted[size_t(p.field)] = 1;
+        select = "rowid, " + QByteArray(kVersionColumn);
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            if (wanted[i]) {
                 m_readFields.push_back(int(i));
-            select += ", " + m_columns[i];
+                select += ", " + m_columns[i];
+            }
         }
     }
     std::vector<int> binds;

@@ -69,6 +69,7 @@ private:
     const std::vector<QByteArray>& m_columns;
     KeysetQuery m_query;
     QByteArray m_from;
+    QByteArray m_selectAll;  // every column, made once
 
     Order m_order;
     Start m_start = Start::FromEdge;
