@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 #include "store/DayNumbers.h"
+#include "store/Transaction.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -67,10 +68,10 @@ int BackupHistory::fill(const QString& folder)
     const QFileInfoList listing =
         QDir(folder).entryInfoList({QStringLiteral("*.zip")}, QDir::Files | QDir::Hidden, QDir::Name);
 
-    int result = store::Table::begin({&m_table}, transactionSeconds);
-    if (result != store::Ok)
-        return result;
-    result = m_table.emptyTable();
+    store::Transaction transaction({&m_table}, transactionSeconds);
+    if (!transaction.ok())
+        return transaction.status().code;
+    int result = m_table.emptyTable();
     for (auto it = listing.crbegin(); result == store::Ok && it != listing.crend(); ++it) {
         if (!isBackupArchive(it->fileName()))
             continue;
@@ -82,11 +83,9 @@ int BackupHistory::fill(const QString& folder)
         rec.setText(FileName, it->fileName());
         result = m_table.add();
     }
-    if (result != store::Ok) {
-        store::Table::rollback();
+    if (result != store::Ok)
         return result;
-    }
-    return store::Table::commit();
+    return transaction.commit().code;
 }
 
 std::vector<HistoryRow> BackupHistory::newestFirst()

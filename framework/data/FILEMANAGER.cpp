@@ -4,6 +4,7 @@
 #include "data/KeyValues.h"
 #include "errors/StandardMessages.h"
 #include "store/Session.h"
+#include "store/Transaction.h"
 
 #include <unordered_map>
 #include <utility>
@@ -16,6 +17,8 @@ using namespace hal::store;
 namespace {
 std::atomic<quint64> g_nextSerial{1};
 constexpr int kNumberingAttempts = 3;
+// The wait for the write lock a number is taken under; it runs on while other stations commit.
+constexpr int kNumberingSeconds = 5;
 }  // namespace
 
 struct FILEMANAGER::ThreadState {
@@ -381,9 +384,20 @@ FILEMANAGER::Numbered FILEMANAGER::numberAndAdd(bool ask)
     Table& t = table();
     for (int attempts = 0;;) {
         Numbered out;
-        out.code = takeNumber(t);
-        if (out.code == Ok)
-            out.code = t.add();
+        {
+            // The highest number is read and the next one added under the file's write lock,
+            // so no other station can take it in between (they queue for the lock instead).
+            // Inside a caller's transaction the number is taken as part of it. Should the
+            // lock not come, the add below fails with the engine's reason.
+            store::Transaction taking({&t}, kNumberingSeconds, store::Transaction::IfRunning::Join);
+            out.code = takeNumber(t);
+            if (out.code == Ok)
+                out.code = t.add();
+            if (out.code == Ok && taking.ok()) {
+                if (const store::Status committed = taking.commit(); !committed.ok())
+                    out.code = committed.code;
+            }
+        }
         if (out.code != DuplicateKey)
             return out;
         // Another station took the number between reading and adding: read again.
@@ -552,8 +566,11 @@ Level FILEMANAGER::deleteRecord(bool ask)
         if (errors().raise(msg::ConfirmDelete) != Level::Benign)
             return Level::Cancel;
     }
-    if (tryDelete() == Ok)
+    const int rc = tryDelete();
+    if (rc == Ok)
         return Level::Benign;
+    if (rc == RecordChanged)
+        return reportUpdateFailure(rc, table().errorText(), table().engineCode(), false);
     raiseFromTable(msg::DeleteError);
     return Level::Notify;
 }

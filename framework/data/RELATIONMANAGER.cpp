@@ -121,20 +121,22 @@ Level RELATIONMANAGER::close()
     return Level::Benign;
 }
 
-Level RELATIONMANAGER::beginFrame(bool forDelete)
+Level RELATIONMANAGER::beginFrame(bool forDelete, std::optional<store::Transaction>& frame)
 {
-    std::vector<RELATIONMANAGER*> frame;
-    visitRules(frame, forDelete, true);
+    std::vector<RELATIONMANAGER*> involved;
+    visitRules(involved, forDelete, true);
     std::vector<Table*> tables;
-    for (RELATIONMANAGER* rm : frame) {
+    for (RELATIONMANAGER* rm : involved) {
         if (const Level l = rm->m_file.use(); l != Level::Benign)
             return l;
         tables.push_back(&rm->m_file.table());
     }
-    const int rc = Table::begin(tables, m_logoutTimeout);
-    if (rc == Ok)
+    frame.emplace(tables, m_logoutTimeout);
+    if (frame->ok())
         return Level::Benign;
-    m_file.raiseStore(msg::TransactionError, rc, Table::lastTransactionError());
+    const store::Status failed = frame->status();
+    frame.reset();
+    m_file.raiseStore(msg::TransactionError, failed.code ? failed.code : EngineError, failed.text);
     return Level::Notify;
 }
 
@@ -361,29 +363,27 @@ Level RELATIONMANAGER::update(bool redisplay)
         const int rc = t.put();
         return m_file.reportUpdateFailure(rc, t.errorText(), t.engineCode(), redisplay);
     }
-    const bool framed = m_useLogout;
-    if (framed) {
-        if (const Level l = beginFrame(false); l != Level::Benign)
+    std::optional<store::Transaction> frame;
+    if (m_useLogout) {
+        if (const Level l = beginFrame(false, frame); l != Level::Benign)
             return l;
     }
     Failure f;
     Record before = t.rec();
     if (!readStored(before, f)) {
-        if (framed)
-            Table::rollback();
+        frame.reset();
         return f.file->reportUpdateFailure(f.code, f.text, f.engine, redisplay);
     }
     int rc = t.put();
     if (rc != Ok) {
         const QString text = t.errorText();
         const int engine = t.engineCode();
-        if (framed)
-            Table::rollback();
+        frame.reset();
         return m_file.reportUpdateFailure(rc, text, engine, redisplay);
     }
     if (!cascadeUpdate(before, t.rec(), f, true)) {
-        if (framed) {
-            Table::rollback();
+        if (frame) {
+            frame.reset();
             rewatch();
         }
         if (f.restricted) {
@@ -397,10 +397,12 @@ Level RELATIONMANAGER::update(bool redisplay)
         f.file->raiseStore(msg::UpdateError, f.code, f.text, f.engine);
         return Level::Notify;
     }
-    if (framed && (rc = Table::commit()) != Ok) {
-        rewatch();
-        m_file.raiseStore(msg::UpdateError, rc, Table::lastTransactionError());
-        return Level::Notify;
+    if (frame) {
+        if (const store::Status committed = frame->commit(); !committed.ok()) {
+            rewatch();
+            m_file.raiseStore(msg::UpdateError, committed.code, committed.text);
+            return Level::Notify;
+        }
     }
     return Level::Benign;
 }
@@ -431,10 +433,10 @@ Level RELATIONMANAGER::deleteRecord(bool ask)
         return l;
 
     Table& t = m_file.table();
-    const bool framed = m_useLogout;
     for (;;) {
-        if (framed) {
-            if (const Level l = beginFrame(true); l != Level::Benign)
+        std::optional<store::Transaction> frame;
+        if (m_useLogout) {
+            if (const Level l = beginFrame(true, frame); l != Level::Benign)
                 return l;
         }
         std::vector<DeferredReport> deferred;
@@ -445,8 +447,7 @@ Level RELATIONMANAGER::deleteRecord(bool ask)
             deleting(stored, deferred);
             ok = deleteChildren(stored, f, deferred);
             if (!ok) {
-                if (framed)
-                    Table::rollback();
+                frame.reset();
                 report(deferred);
                 f.file->raiseStore(f.restricted ? msg::RestrictDelete : msg::DeleteError, f.restricted ? Ok : f.code,
                                    f.text, f.engine);
@@ -454,19 +455,28 @@ Level RELATIONMANAGER::deleteRecord(bool ask)
             }
         }
         int rc = ok ? t.erase() : (t.position() == 0 ? NoRecord : f.code);
+        // The record read is no longer stored as it was: another station changed or deleted it.
+        const bool overtaken = rc == RecordChanged || (!ok && t.position() != 0 && rc == NoRecord);
+        if (overtaken) {
+            const QString text = ok ? t.errorText() : f.text;
+            frame.reset();
+            report(deferred);
+            return m_file.reportUpdateFailure(RecordChanged, text, 0, false);
+        }
         if (rc != Ok) {
             const QString text = ok ? t.errorText() : f.text;
-            if (framed)
-                Table::rollback();
+            frame.reset();
             report(deferred);
             if (m_file.raiseStore(msg::RetryDelete, rc, text) == Level::Benign)
                 continue;
             return Level::Notify;
         }
-        if (framed && (rc = Table::commit()) != Ok) {
-            report(deferred);
-            m_file.raiseStore(msg::DeleteError, rc, Table::lastTransactionError());
-            return Level::Notify;
+        if (frame) {
+            if (const store::Status committed = frame->commit(); !committed.ok()) {
+                report(deferred);
+                m_file.raiseStore(msg::DeleteError, committed.code, committed.text);
+                return Level::Notify;
+            }
         }
         report(deferred);
         return Level::Benign;

@@ -7,7 +7,9 @@
 // Relations are registered from both sides: a parent side carries the rules; a child side
 // (no rules) only makes the parent open with the child.
 #include "data/FILEMANAGER.h"
+#include "store/Transaction.h"
 
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -103,7 +105,8 @@ private:
     bool findChildren(const Relation& r, const store::Record& parent, std::vector<qint64>& positions, Failure& f);
     bool cascadeUpdate(const store::Record& before, const store::Record& after, Failure& f, bool top);
     bool deleteChildren(const store::Record& parent, Failure& f, std::vector<DeferredReport>& deferred);
-    Level beginFrame(bool forDelete);
+    // Begins the frame of an update or delete in `frame`; a failure is reported.
+    Level beginFrame(bool forDelete, std::optional<store::Transaction>& frame);
     void rewatch();
 
     FILEMANAGER& m_file;

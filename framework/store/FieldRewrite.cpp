@@ -1,22 +1,15 @@
 #include "store/FieldRewrite.h"
 
-#include "platform/Paths.h"
+#include "store/FieldBinding.h"
 #include "store/LockFile.h"
 #include "store/Session.h"
+#include "store/SqlNames.h"
 
 #include <QFileInfo>
 
 namespace hal::store {
 
 namespace {
-
-double scaleOf(int places)
-{
-    double s = 1;
-    for (int i = 0; i < places; ++i)
-        s *= 10;
-    return s;
-}
 
 RewriteOutcome failed(int code, const QString& text, int engine, qint64 done)
 {
@@ -43,15 +36,13 @@ RewriteOutcome rewriteFields(Table& table, const std::vector<qint64>& positions,
     if (positions.empty() || fields.empty())
         return {};
 
-    const platform::TablePath where = platform::toTablePath(table.name());
-    const QString tableName =
-        where.table.isEmpty() ? QFileInfo(where.file).completeBaseName().toUpper() : where.table.toUpper();
+    const TableLocation where = locateTable(table.name());
+    const QString& tableName = where.table;
     Session& session = Session::current();
     QByteArray schema;
-    EngineFailure failure;
     // The table is open, so this only counts one more user of its attachment.
-    if (!session.attach(where.file, def.owner.toUtf8(), false, schema, failure))
-        return failed(failure.code, failure.text, failure.engine, 0);
+    if (const Status attached = session.attach(where.file, def.owner.toUtf8(), false, schema); !attached.ok())
+        return failed(attached.code, attached.text, attached.engine, 0);
     struct Release {
         QByteArray schema;
         ~Release() { Session::current().release(schema); }
@@ -64,23 +55,15 @@ RewriteOutcome rewriteFields(Table& table, const std::vector<qint64>& positions,
     int index = 1;
     for (int field : fields)
         sql += quoteIdent(def.fields[size_t(field)].bareName().toUpper()) + " = ?" + QByteArray::number(index++) + ", ";
-    sql += "HALVERSION_ = HALVERSION_ + 1 WHERE rowid = ?" + QByteArray::number(index);
+    const QByteArray version(kVersionColumn);
+    sql += version + " = " + version + " + 1 WHERE rowid = ?" + QByteArray::number(index);
     Statement st(session.db(), sql);
     if (!st.valid()) {
-        const EngineFailure f = session.failureFromEngine(st.prepareError(), EngineError);
+        const Status f = session.failureFromEngine(st.prepareError());
         return failed(f.code, f.text, f.engine, 0);
     }
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const int field = fields[i];
-        const FieldDef& f = def.fields[size_t(field)];
-        const int at = int(i) + 1;
-        if (f.isText())
-            sqlite3_bind_text(st.get(), at, values.utf8(field).constData(), int(values.utf8(field).size()), SQLITE_STATIC);
-        else if (f.type == FieldType::Decimal)
-            sqlite3_bind_double(st.get(), at, double(values.num(field)) / scaleOf(f.places));
-        else
-            sqlite3_bind_int64(st.get(), at, values.num(field));
-    }
+    for (size_t i = 0; i < fields.size(); ++i)
+        bindField(st.get(), int(i) + 1, values, fields[i]);
     qint64 done = 0;
     for (qint64 position : positions) {
         if (holds.heldByOthers(tableName, position))
@@ -91,7 +74,7 @@ RewriteOutcome rewriteFields(Table& table, const std::vector<qint64>& positions,
         if (rc != SQLITE_DONE) {
             if ((rc & 0xFF) == SQLITE_CONSTRAINT)
                 return failed(DuplicateKey, QString::fromUtf8(sqlite3_errmsg(session.db())), rc, done);
-            const EngineFailure f = session.failureFromEngine(rc, EngineError);
+            const Status f = session.failureFromEngine(rc);
             return failed(f.code, f.text, f.engine, done);
         }
         if (sqlite3_changes(session.db()) == 0)

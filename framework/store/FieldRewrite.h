@@ -11,10 +11,8 @@
 
 namespace hal::store {
 
-struct RewriteOutcome {
-    int code = Ok;   // RecordHeld, NoRecord (gone), DuplicateKey, EngineError...
-    QString text;
-    int engine = 0;
+// The code is RecordHeld, NoRecord (gone), DuplicateKey, EngineError...
+struct RewriteOutcome : Status {
     qint64 done = 0;  // records rewritten before a failure
 };
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace hal::store {
 
 class Record {
@@ -42,6 +44,8 @@ public:
 
 private:
     friend class SqlTable;
+    friend class KeysetCursor;
+    friend void readRecord(sqlite3_stmt* st, int firstColumn, Record& into, const std::vector<int>* fields);
     struct Cell {
         qint64 n = 0;
         QByteArray t;

@@ -2,17 +2,21 @@
 
 #include "store/StoreError.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <chrono>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace hal::store {
 
 namespace {
 constexpr int kMaxAttached = 10;  // the engine's build limit
 
-void explainUnreadable(int rc, const QString& file, EngineFailure& failure)
+void explainUnreadable(int rc, const QString& file, Status& failure)
 {
     if ((rc & 0xFF) == SQLITE_NOTADB)
         failure.text = QStringLiteral("%1 cannot be read: the owner password is wrong, or the file is "
@@ -56,31 +60,130 @@ Session& Session::current()
     return *holder.session;
 }
 
-Session::Session()
+namespace {
+qint64 steadyMs()
 {
-    sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                    nullptr);
-    sqlite3_busy_timeout(m_db, m_busyMs);
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+Session::Session() = default;
+
+Session::~Session()
+{
+    if (m_db) {
+        if (m_inTransaction || m_streaming)
+            execSql(m_db, "ROLLBACK");
+        sqlite3_close_v2(m_db);
+    }
+    if (m_memoryDb)
+        sqlite3_close_v2(m_memoryDb);
+    // The station file goes last, once nothing has it open.
+}
+
+sqlite3* Session::db()
+{
+    if (!m_db)
+        openConnection({});
+    return m_db;
+}
+
+sqlite3* Session::memoryDb()
+{
+    if (!m_memoryDb)
+        sqlite3_open_v2(":memory:", &m_memoryDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr);
+    return m_memoryDb;
+}
+
+// With a folder, the main database is a new station file there; without one (or when the file
+// cannot be made) it is in memory, and a commit over several files is then not atomic.
+void Session::openConnection(const QString& folder)
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_station.remove();
+    QByteArray main = ":memory:";
+    if (!folder.isEmpty() && m_station.create(folder))
+        main = QFile::encodeName(m_station.path());
+    if (sqlite3_open_v2(main.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK && !m_station.path().isEmpty()) {
+        sqlite3_close_v2(m_db);
+        m_station.remove();
+        sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    }
+    sqlite3_busy_handler(m_db, &Session::onBusy, this);
     // Every encrypted file uses the same page size; set before anything is attached.
     execSql(m_db, "PRAGMA cipher_default_page_size = 4096");
 }
 
-Session::~Session()
+int Session::onBusy(void* self, int count) { return static_cast<Session*>(self)->waitWhileBusy(count); }
+
+int Session::waitWhileBusy(int count)
 {
-    if (m_inTransaction || m_streaming)
-        execSql(m_db, "ROLLBACK");
-    sqlite3_close_v2(m_db);
+    const qint64 now = steadyMs();
+    const QByteArray seen = activity();
+    if (count == 0) {
+        m_waitStarted = now;
+        m_quietSince = now;
+    } else if (seen != m_seen) {
+        m_quietSince = now;  // another station got on: the lock is in use, not stuck
+    }
+    m_seen = seen;
+    // However busy the folder, a wait ends at last: twenty time-outs, and at least a minute.
+    const qint64 limit = qMax<qint64>(qint64(m_waitMs) * 20, 60000);
+    if (now - m_quietSince >= m_waitMs || now - m_waitStarted >= limit)
+        return 0;
+    // Short steps, jittered so that waiting stations do not move in step.
+    const int micros = count < 8 ? 200 + int(QRandomGenerator::global()->bounded(800))
+                                 : 1000 + int(QRandomGenerator::global()->bounded(3000));
+    ::usleep(useconds_t(micros));
+    return 1;
 }
 
-EngineFailure Session::failureFromEngine(int rc, int code) const
+// What changes whenever a station commits to one of the attached files: the file and its
+// journal (size, change time, identity).
+QByteArray Session::activity() const
 {
-    EngineFailure f;
-    f.code = code;
-    f.engine = rc;
-    f.text = QString::fromUtf8(sqlite3_errmsg(m_db));
-    if (f.text.isEmpty() || f.text == QLatin1String("not an error"))
-        f.text = QString::fromUtf8(sqlite3_errstr(rc));
-    return f;
+    QByteArray out;
+    for (const auto& [path, a] : m_files) {
+        (void)a;
+        for (const QString& file : {path, path + QStringLiteral("-journal")}) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(file).constData(), &st) != 0) {
+                out += '-';
+                continue;
+            }
+            out += QByteArray::number(qulonglong(st.st_ino)) + ':' + QByteArray::number(qlonglong(st.st_size)) + ':'
+                   + QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.'
+                   + QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + ';';
+        }
+    }
+    return out;
+}
+
+Status engineStatus(sqlite3* db, int rc, int code)
+{
+    QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+    if (text.isEmpty() || text == QLatin1String("not an error"))
+        text = QString::fromUtf8(sqlite3_errstr(rc));
+    return Status(code, text, rc);
+}
+
+Status Session::failureFromEngine(int rc, int code) const { return engineStatus(m_db, rc, code); }
+
+bool Session::idle() const
+{
+    if (m_inTransaction || m_streaming || (m_db && sqlite3_next_stmt(m_db, nullptr)))
+        return false;
+    for (const auto& [path, a] : m_files) {
+        if (a.users > 0)
+            return false;
+    }
+    return true;
 }
 
 bool Session::evictOne()
@@ -98,15 +201,13 @@ bool Session::evictOne()
     return true;
 }
 
-bool Session::attach(const QString& path, const QByteArray& owner, bool create, QByteArray& schema,
-                     EngineFailure& failure)
+Status Session::attach(const QString& path, const QByteArray& owner, bool create, QByteArray& schema)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     QString identity = fileIdentity(absolute);
     if (identity.isEmpty() && !create) {
-        failure = {QDir(QFileInfo(absolute).path()).exists() ? NoFile : NoPath, 0,
-                   QStringLiteral("File not found: %1").arg(absolute)};
-        return false;
+        return Status(QDir(QFileInfo(absolute).path()).exists() ? NoFile : NoPath,
+                      QStringLiteral("File not found: %1").arg(absolute));
     }
 
     auto it = m_files.find(absolute);
@@ -116,49 +217,50 @@ bool Session::attach(const QString& path, const QByteArray& owner, bool create, 
             ++a.users;
             a.lastUse = ++m_useClock;
             schema = a.schema;
-            return true;
+            return {};
         }
-        if (a.users > 0) {
-            failure = {StoreFailure, 0,
-                       QStringLiteral("%1 is open with another owner password, or was replaced while open")
-                           .arg(absolute)};
-            return false;
-        }
+        if (a.users > 0)
+            return Status(StoreFailure,
+                          QStringLiteral("%1 is open with another owner password, or was replaced while open")
+                              .arg(absolute));
         execSql(m_db, "DETACH DATABASE " + a.schema);
         m_files.erase(it);
     }
-    if (int(m_files.size()) >= kMaxAttached - 1 && !evictOne()) {
-        failure = {StoreFailure, 0, QStringLiteral("Too many data files open at once on this thread")};
-        return false;
-    }
+    if (int(m_files.size()) >= kMaxAttached - 1 && !evictOne())
+        return Status(StoreFailure, QStringLiteral("Too many data files open at once on this thread"));
     if (create)
         QDir().mkpath(QFileInfo(absolute).path());
+    // The first file attached decides where the station file goes. A connection without one,
+    // or whose file has gone with its folder, moves to this file's folder while nothing uses it.
+    const bool homeless = m_station.path().isEmpty() || !QFileInfo::exists(m_station.path());
+    if (!m_db || (homeless && idle())) {
+        m_files.clear();
+        openConnection(QFileInfo(absolute).path());
+    }
 
     const QByteArray name = "f" + QByteArray::number(m_nextSchema++);
     {
         Statement attach(m_db, "ATTACH DATABASE ?1 AS " + name + " KEY ?2");
-        if (!attach.valid()) {
-            failure = failureFromEngine(attach.prepareError(), EngineError);
-            return false;
-        }
+        if (!attach.valid())
+            return failureFromEngine(attach.prepareError());
         ResetGuard guard(attach.get());
         const QByteArray file = QFile::encodeName(absolute);
         sqlite3_bind_text(attach.get(), 1, file.constData(), int(file.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(attach.get(), 2, owner.constData(), int(owner.size()), SQLITE_TRANSIENT);
         const int rc = sqlite3_step(attach.get());
         if (rc != SQLITE_DONE) {
-            failure = failureFromEngine(rc, rc == SQLITE_CANTOPEN ? AccessDenied : EngineError);
+            Status failure = failureFromEngine(rc, rc == SQLITE_CANTOPEN ? AccessDenied : EngineError);
             explainUnreadable(rc, absolute, failure);
-            return false;
+            return failure;
         }
     }
     // Reading the schema proves the password; a wrong one reads as "not a database".
     const int rc = execSql(m_db, "SELECT count(*) FROM " + name + ".sqlite_master");
     if (rc != SQLITE_OK) {
-        failure = failureFromEngine(rc, EngineError);
+        Status failure = failureFromEngine(rc);
         explainUnreadable(rc, absolute, failure);
         execSql(m_db, "DETACH DATABASE " + name);
-        return false;
+        return failure;
     }
     execSql(m_db, "PRAGMA " + name + ".journal_mode = DELETE");
     execSql(m_db, "PRAGMA " + name + ".synchronous = FULL");
@@ -176,7 +278,7 @@ bool Session::attach(const QString& path, const QByteArray& owner, bool create, 
     a.lastUse = ++m_useClock;
     m_files.emplace(absolute, a);
     schema = name;
-    return true;
+    return {};
 }
 
 void Session::release(const QByteArray& schema)
@@ -203,55 +305,40 @@ void Session::markDamaged(const QByteArray& schema)
     }
 }
 
-bool Session::begin(const std::vector<std::pair<QByteArray, QByteArray>>& targets, int timeoutMs,
-                    EngineFailure& failure)
+Status Session::begin(const std::vector<SqlTarget>& targets, int timeoutMs)
 {
-    if (m_inTransaction) {
-        failure = {StoreFailure, 0, QStringLiteral("A transaction is already active")};
-        return false;
-    }
-    if (m_streaming) {
-        EngineFailure ignored;
-        stopStreaming(ignored);
-    }
-    int rc = execSql(m_db, "BEGIN");
-    if (rc != SQLITE_OK) {
-        failure = failureFromEngine(rc, EngineError);
-        return false;
-    }
-    // A write on each involved table takes its file's write lock now, waiting at most the
-    // time-out; files not involved stay free for other stations.
-    sqlite3_busy_timeout(m_db, timeoutMs);
+    if (m_inTransaction)
+        return Status(StoreFailure, QStringLiteral("A transaction is already active"));
+    if (m_streaming)
+        stopStreaming();
+    int rc = execSql(db(), "BEGIN");
+    if (rc != SQLITE_OK)
+        return failureFromEngine(rc);
+    // A write on each involved table takes its file's write lock now, as BEGIN IMMEDIATE would
+    // but without locking every attached file, waiting at most the time-out; files not involved
+    // stay free for other stations.
+    m_waitMs = timeoutMs;
     for (const auto& [schema, table] : targets) {
         rc = execSql(m_db, "DELETE FROM " + schema + "." + table + " WHERE 0");
         if (rc != SQLITE_OK)
             break;
     }
-    sqlite3_busy_timeout(m_db, m_busyMs);
+    m_waitMs = m_busyMs;
     if (rc != SQLITE_OK) {
-        failure = failureFromEngine(rc, EngineError);
+        const Status failure = failureFromEngine(rc);
         execSql(m_db, "ROLLBACK");
-        return false;
+        return failure;
     }
     m_inTransaction = true;
-    return true;
+    return {};
 }
 
-bool Session::commit(EngineFailure& failure)
+Status Session::commit()
 {
-    if (!m_inTransaction) {
-        failure = {StoreFailure, 0, QStringLiteral("No transaction is active")};
-        return false;
-    }
-    const int rc = execSql(m_db, "COMMIT");
-    if (rc != SQLITE_OK) {
-        failure = failureFromEngine(rc, EngineError);
-        execSql(m_db, "ROLLBACK");
-        m_inTransaction = false;
-        return false;
-    }
+    if (!m_inTransaction)
+        return Status(StoreFailure, QStringLiteral("No transaction is active"));
     m_inTransaction = false;
-    return true;
+    return finish();
 }
 
 void Session::rollback()
@@ -261,34 +348,39 @@ void Session::rollback()
     m_inTransaction = false;
 }
 
-bool Session::startStreaming(const QByteArray& schema, const QByteArray& table, EngineFailure& failure)
+Status Session::startStreaming(const SqlTarget& target)
 {
     if (m_inTransaction || m_streaming)
-        return true;  // already batched
+        return {};  // already batched
     int rc = execSql(m_db, "BEGIN");
     if (rc == SQLITE_OK)
-        rc = execSql(m_db, "DELETE FROM " + schema + "." + table + " WHERE 0");
+        rc = execSql(m_db, "DELETE FROM " + target.first + "." + target.second + " WHERE 0");
     if (rc != SQLITE_OK) {
-        failure = failureFromEngine(rc, EngineError);
+        const Status failure = failureFromEngine(rc);
         execSql(m_db, "ROLLBACK");
-        return false;
+        return failure;
     }
     m_streaming = true;
-    return true;
+    return {};
 }
 
-bool Session::stopStreaming(EngineFailure& failure)
+Status Session::stopStreaming()
 {
     if (!m_streaming)
-        return true;
+        return {};
     m_streaming = false;
+    return finish();
+}
+
+// A commit that fails leaves nothing half done: the transaction is rolled back.
+Status Session::finish()
+{
     const int rc = execSql(m_db, "COMMIT");
-    if (rc != SQLITE_OK) {
-        failure = failureFromEngine(rc, EngineError);
-        execSql(m_db, "ROLLBACK");
-        return false;
-    }
-    return true;
+    if (rc == SQLITE_OK)
+        return {};
+    const Status failure = failureFromEngine(rc);
+    execSql(m_db, "ROLLBACK");
+    return failure;
 }
 
 }  // namespace hal::store

@@ -1,10 +1,12 @@
 #include "store/StoredLayout.h"
 
-#include "platform/Paths.h"
+#include "store/FieldBinding.h"
 #include "store/LockFile.h"
 #include "store/Record.h"
 #include "store/Session.h"
+#include "store/SqlNames.h"
 #include "store/Table.h"
+#include "store/Transaction.h"
 
 #include <QFileInfo>
 
@@ -12,30 +14,16 @@ namespace hal::store {
 
 namespace {
 
-constexpr char kVersionColumn[] = "HALVERSION_";
 constexpr char kOldSuffix[] = "_HALOLD_";
 constexpr int kBeginTimeoutMs = 5000;
-
-struct Location {
-    QString file;
-    QString table;  // upper case
-};
-
-Location locate(const QString& openName)
-{
-    const platform::TablePath where = platform::toTablePath(openName);
-    Location at;
-    at.file = where.file;
-    at.table = where.table.isEmpty() ? QFileInfo(where.file).completeBaseName().toUpper() : where.table.toUpper();
-    return at;
-}
 
 // One attachment of a file to this thread's connection, let go when the scope ends.
 class Attached {
 public:
     Attached(const QString& file, const QString& owner, bool create)
     {
-        m_ok = Session::current().attach(file, owner.toUtf8(), create, m_schema, m_failure);
+        m_failure = Session::current().attach(file, owner.toUtf8(), create, m_schema);
+        m_ok = m_failure.ok();
     }
     ~Attached()
     {
@@ -47,17 +35,25 @@ public:
 
     bool ok() const { return m_ok; }
     const QByteArray& schema() const { return m_schema; }
-    const EngineFailure& failure() const { return m_failure; }
+    const Status& failure() const { return m_failure; }
 
 private:
     bool m_ok = false;
     QByteArray m_schema;
-    EngineFailure m_failure;
+    Status m_failure;
 };
+
+// A layout change that stops part-way: nothing of it stays, and no rows count as carried over.
+LayoutOutcome stopped(const Status& why)
+{
+    LayoutOutcome out;
+    static_cast<Status&>(out) = why;
+    return out;
+}
 
 int engineFailure(int rc, QString& text)
 {
-    const EngineFailure f = Session::current().failureFromEngine(rc, EngineError);
+    const Status f = Session::current().failureFromEngine(rc);
     text = f.text;
     return (rc & 0xFF) == SQLITE_CORRUPT ? BadKey : f.code;
 }
@@ -140,18 +136,8 @@ void carryValue(sqlite3_stmt* st, int col, Record& rec, int field)
 
 void bindRecord(sqlite3_stmt* st, const Record& rec)
 {
-    const auto& fields = rec.def()->fields;
-    for (int i = 0; i < int(fields.size()); ++i) {
-        const FieldDef& f = fields[i];
-        if (f.isText()) {
-            const QByteArray& t = rec.utf8(i);
-            sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_STATIC);
-        } else if (f.type == FieldType::Decimal) {
-            sqlite3_bind_double(st, i + 1, rec.decimal(i));
-        } else {
-            sqlite3_bind_int64(st, i + 1, rec.num(i));
-        }
-    }
+    for (int i = 0; i < rec.size(); ++i)
+        bindField(st, i + 1, rec, i);
 }
 
 // Copies every row of `fromSchema.fromTable` into `toSchema.toTable` (the layout of `current`).
@@ -194,7 +180,7 @@ int copyRows(const TableDef& current, const QByteArray& fromSchema, const QStrin
         const int done = sqlite3_step(add.get());
         if (done != SQLITE_DONE)
             return (done & 0xFF) == SQLITE_CONSTRAINT ? (text = QString::fromUtf8(sqlite3_errmsg(db)), DuplicateKey)
-                                                     : engineFailure(done, text);
+                                                      : engineFailure(done, text);
         ++rows;
     }
     if (rc != SQLITE_DONE)
@@ -213,7 +199,7 @@ bool lockExclusive(LockFile& lock, const QString& file, const QString& table)
 int readStoredColumns(const QString& openName, const QString& owner, std::vector<StoredColumn>& columns,
                       QString& errorText)
 {
-    const Location at = locate(openName);
+    const TableLocation at = locateTable(openName);
     if (!QFileInfo::exists(at.file)) {
         errorText = QStringLiteral("File not found: %1").arg(at.file);
         return NoFile;
@@ -229,7 +215,7 @@ int readStoredColumns(const QString& openName, const QString& owner, std::vector
 int readStoredRows(const QString& openName, const QString& owner,
                    const std::function<bool(const std::vector<QVariant>& values)>& row, QString& errorText)
 {
-    const Location at = locate(openName);
+    const TableLocation at = locateTable(openName);
     if (!QFileInfo::exists(at.file)) {
         errorText = QStringLiteral("File not found: %1").arg(at.file);
         return NoFile;
@@ -261,46 +247,30 @@ LayoutOutcome rebuildStoredTable(const TableDef& current, const CarryOverPlan& p
 {
     LayoutOutcome out;
     Session& session = Session::current();
-    if (session.inTransaction() || session.streaming()) {
-        out.code = StoreFailure;
-        out.text = QStringLiteral("%1 cannot be rebuilt inside a transaction").arg(current.name);
-        return out;
-    }
-    const Location at = locate(current.openName);
-    if (!QFileInfo::exists(at.file)) {
-        out.code = NoFile;
-        out.text = QStringLiteral("File not found: %1").arg(at.file);
-        return out;
-    }
+    if (session.inTransaction() || session.streaming())
+        return stopped(
+            Status(StoreFailure, QStringLiteral("%1 cannot be rebuilt inside a transaction").arg(current.name)));
+    const TableLocation at = locateTable(current.openName);
+    if (!QFileInfo::exists(at.file))
+        return stopped(Status(NoFile, QStringLiteral("File not found: %1").arg(at.file)));
     LockFile lock;
-    if (!lockExclusive(lock, at.file, at.table)) {
-        out.code = AccessDenied;
-        out.text = QStringLiteral("%1 cannot be rebuilt while another workstation uses it").arg(current.name);
-        return out;
-    }
+    if (!lockExclusive(lock, at.file, at.table))
+        return stopped(Status(
+            AccessDenied, QStringLiteral("%1 cannot be rebuilt while another workstation uses it").arg(current.name)));
     Attached file(at.file, current.owner, false);
-    if (!file.ok()) {
-        out.code = file.failure().code;
-        out.text = file.failure().text;
-        return out;
-    }
+    if (!file.ok())
+        return stopped(file.failure());
     std::vector<StoredColumn> columns;
     if ((out.code = columnsOf(file.schema(), at.table, columns, out.text)) != Ok)
         return out;
     const std::vector<FieldSource> sources = plan(columns);
 
-    EngineFailure failure;
-    if (!session.begin({{file.schema(), quoteIdent(at.table)}}, kBeginTimeoutMs, failure)) {
-        out.code = failure.code;
-        out.text = failure.text;
-        return out;
-    }
+    Transaction transaction({{file.schema(), quoteIdent(at.table)}}, kBeginTimeoutMs);
+    if (!transaction.ok())
+        return stopped(transaction.status());
     auto fail = [&](int code, const QString& text) {
-        session.rollback();
-        out.code = code;
-        out.text = text;
-        out.rows = 0;
-        return out;
+        transaction.rollback();
+        return stopped(Status(code, text));
     };
     sqlite3* db = session.db();
     const QString old = at.table + QLatin1String(kOldSuffix);
@@ -331,65 +301,46 @@ LayoutOutcome rebuildStoredTable(const TableDef& current, const CarryOverPlan& p
         if (const int created = fresh.create(); created != Ok)
             return fail(created, fresh.errorText());
     }
-    if (const int copied = copyRows(current, file.schema(), old, columns, sources, file.schema(), at.table, out.rows, text);
+    if (const int copied =
+            copyRows(current, file.schema(), old, columns, sources, file.schema(), at.table, out.rows, text);
         copied != Ok)
         return fail(copied, text);
     rc = execSql(db, "DROP TABLE " + file.schema() + "." + quoteIdent(old));
     if (rc != SQLITE_OK)
         return fail(engineFailure(rc, text), text);
-    if (!session.commit(failure)) {
-        out.code = failure.code;
-        out.text = failure.text;
-        out.rows = 0;
-        return out;
-    }
+    if (const Status committed = transaction.commit(); !committed.ok())
+        return fail(committed.code, committed.text);
     return out;
 }
 
-LayoutOutcome createFromEarlier(const TableDef& current, const QString& earlierOpenName,
-                                const QString& earlierOwner, const CarryOverPlan& plan)
+LayoutOutcome createFromEarlier(const TableDef& current, const QString& earlierOpenName, const QString& earlierOwner,
+                                const CarryOverPlan& plan)
 {
     LayoutOutcome out;
     Session& session = Session::current();
-    if (session.inTransaction() || session.streaming()) {
-        out.code = StoreFailure;
-        out.text = QStringLiteral("%1 cannot be created inside a transaction").arg(current.name);
-        return out;
-    }
-    const Location earlier = locate(earlierOpenName);
-    if (!QFileInfo::exists(earlier.file)) {
-        out.code = NoFile;
-        out.text = QStringLiteral("File not found: %1").arg(earlier.file);
-        return out;
-    }
-    const Location at = locate(current.openName);
+    if (session.inTransaction() || session.streaming())
+        return stopped(
+            Status(StoreFailure, QStringLiteral("%1 cannot be created inside a transaction").arg(current.name)));
+    const TableLocation earlier = locateTable(earlierOpenName);
+    if (!QFileInfo::exists(earlier.file))
+        return stopped(Status(NoFile, QStringLiteral("File not found: %1").arg(earlier.file)));
+    const TableLocation at = locateTable(current.openName);
     if (!QFileInfo::exists(at.file)) {
         // The file must exist before its locks can be taken.
         Attached made(at.file, current.owner, true);
-        if (!made.ok()) {
-            out.code = made.failure().code;
-            out.text = made.failure().text;
-            return out;
-        }
+        if (!made.ok())
+            return stopped(made.failure());
     }
     LockFile lock;
-    if (!lockExclusive(lock, at.file, at.table)) {
-        out.code = AccessDenied;
-        out.text = QStringLiteral("%1 cannot be created while another workstation uses it").arg(current.name);
-        return out;
-    }
+    if (!lockExclusive(lock, at.file, at.table))
+        return stopped(Status(
+            AccessDenied, QStringLiteral("%1 cannot be created while another workstation uses it").arg(current.name)));
     Attached source(earlier.file, earlierOwner, false);
-    if (!source.ok()) {
-        out.code = source.failure().code;
-        out.text = source.failure().text;
-        return out;
-    }
+    if (!source.ok())
+        return stopped(source.failure());
     Attached target(at.file, current.owner, false);
-    if (!target.ok()) {
-        out.code = target.failure().code;
-        out.text = target.failure().text;
-        return out;
-    }
+    if (!target.ok())
+        return stopped(target.failure());
     if (tableExists(target.schema(), at.table))
         return out;
     std::vector<StoredColumn> columns;
@@ -397,18 +348,12 @@ LayoutOutcome createFromEarlier(const TableDef& current, const QString& earlierO
         return out;
     const std::vector<FieldSource> sources = plan(columns);
 
-    EngineFailure failure;
-    if (!session.begin({}, kBeginTimeoutMs, failure)) {
-        out.code = failure.code;
-        out.text = failure.text;
-        return out;
-    }
+    Transaction transaction(std::vector<SqlTarget>{}, kBeginTimeoutMs);
+    if (!transaction.ok())
+        return stopped(transaction.status());
     auto fail = [&](int code, const QString& text) {
-        session.rollback();
-        out.code = code;
-        out.text = text;
-        out.rows = 0;
-        return out;
+        transaction.rollback();
+        return stopped(Status(code, text));
     };
     {
         Table fresh(current);
@@ -420,11 +365,8 @@ LayoutOutcome createFromEarlier(const TableDef& current, const QString& earlierO
                                     at.table, out.rows, text);
         copied != Ok)
         return fail(copied, text);
-    if (!session.commit(failure)) {
-        out.code = failure.code;
-        out.text = failure.text;
-        out.rows = 0;
-    }
+    if (const Status committed = transaction.commit(); !committed.ok())
+        return fail(committed.code, committed.text);
     return out;
 }
 

@@ -4,7 +4,7 @@
 // names, other widths. Columns are the fields' bare names in upper case, as the store keeps
 // them.
 #include "store/Schema.h"
-#include "store/StoreError.h"
+#include "store/Status.h"
 
 #include <QString>
 #include <QVariant>
@@ -27,9 +27,7 @@ struct FieldSource {
 // Given the stored columns, one source per field of the current description.
 using CarryOverPlan = std::function<std::vector<FieldSource>(const std::vector<StoredColumn>& stored)>;
 
-struct LayoutOutcome {
-    int code = Ok;
-    QString text;
+struct LayoutOutcome : Status {
     qint64 rows = 0;  // rows carried over
 };
 

@@ -1,8 +1,8 @@
 #include "store/Table.h"
 
-#include "platform/Paths.h"
 #include "store/LockFile.h"
 #include "store/Session.h"
+#include "store/SqlNames.h"
 #include "store/TableImpl.h"
 
 #include <QFileInfo>
@@ -107,36 +107,42 @@ QString Table::errorText() const { return d->errText; }
 int Table::engineCode() const { return d->engine; }
 int Table::errorKey() const { return d->errKey; }
 
-int Table::begin(const std::vector<Table*>& tables, int timeoutSeconds)
+Status Table::targetsOf(const std::vector<Table*>& tables, std::vector<SqlTarget>& targets)
 {
-    std::vector<std::pair<QByteArray, QByteArray>> targets;
+    targets.clear();
     for (Table* t : tables) {
-        if (!t->isOpen()) {
-            t_lastTransactionError = QStringLiteral("%1 is not open").arg(t->def().name);
-            return NotOpen;
-        }
+        if (!t->isOpen())
+            return Status(NotOpen, QStringLiteral("%1 is not open").arg(t->def().name));
         const auto target = t->d->sqlTarget();
         if (target.first.isEmpty() || target.first == "main")
             continue;  // memory and text tables take no part
         if (std::find(targets.begin(), targets.end(), target) == targets.end())
             targets.push_back(target);
     }
-    EngineFailure failure;
-    if (!Session::current().begin(targets, qMax(0, timeoutSeconds) * 1000, failure)) {
-        t_lastTransactionError = failure.text;
-        return failure.code ? failure.code : EngineError;
-    }
-    t_lastTransactionError.clear();
-    return Ok;
+    return {};
+}
+
+// The thread's last transaction failure, for callers of the static begin and commit.
+static int keepTransactionError(const Status& status)
+{
+    t_lastTransactionError = status.text;
+    return status.ok() ? Ok : (status.code ? status.code : EngineError);
+}
+
+int Table::begin(const std::vector<Table*>& tables, int timeoutSeconds)
+{
+    std::vector<SqlTarget> targets;
+    Status status = targetsOf(tables, targets);
+    if (status.ok())
+        status = Session::current().begin(targets, qMax(0, timeoutSeconds) * 1000);
+    return keepTransactionError(status);
 }
 
 int Table::commit()
 {
-    EngineFailure failure;
-    if (!Session::current().commit(failure)) {
-        t_lastTransactionError = failure.text;
-        return failure.code ? failure.code : EngineError;
-    }
+    const Status status = Session::current().commit();
+    if (!status.ok())
+        return keepTransactionError(status);
     return Ok;
 }
 
@@ -151,15 +157,13 @@ QString Table::lastTransactionError() { return t_lastTransactionError; }
 
 int probeExclusive(const QString& openName, const QString& base)
 {
-    const platform::TablePath where = platform::toTablePath(openName, base);
-    if (!QFileInfo::exists(where.file))
+    const TableLocation at = locateTable(openName, base);
+    if (!QFileInfo::exists(at.file))
         return NoFile;
-    const QString table = where.table.isEmpty() ? QFileInfo(where.file).completeBaseName().toUpper()
-                                                : where.table.toUpper();
     LockFile lock;
-    if (!lock.attach(where.file))
+    if (!lock.attach(at.file))
         return AccessDenied;
-    return lock.openByOthers(table) ? AccessDenied : Ok;
+    return lock.openByOthers(at.table) ? AccessDenied : Ok;
 }
 
 }  // namespace hal::store

@@ -4,6 +4,7 @@
 // error manager. Handles are used on the thread that opened them.
 #include "store/Record.h"
 #include "store/StoreError.h"
+#include "store/Status.h"
 
 #include <QString>
 #include <memory>
@@ -110,7 +111,8 @@ public:
     int errorKey() const;    // the key behind DuplicateKey, else -1
 
     // Transactions on this thread, over the files of `tables`; a begin that cannot get its locks
-    // within `timeoutSeconds` fails with an error code and leaves no transaction.
+    // within `timeoutSeconds` fails with an error code and leaves no transaction. Code that
+    // begins and ends within one scope uses a store::Transaction instead.
     static int begin(const std::vector<Table*>& tables, int timeoutSeconds);
     static int commit();
     static int rollback();
@@ -118,6 +120,10 @@ public:
     static QString lastTransactionError();
 
 private:
+    friend class Transaction;
+    // The (schema, table) pairs of `tables` a transaction writes to.
+    static Status targetsOf(const std::vector<Table*>& tables, std::vector<std::pair<QByteArray, QByteArray>>& targets);
+
     std::unique_ptr<TableImpl> d;
 };
 

@@ -1,5 +1,6 @@
 // Single-process behaviour of stored tables: layout, orders, keys, fetch, positions, changes.
 #include "StoreFixture.h"
+#include "store/StationFile.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -299,7 +300,10 @@ TEST(TableFiles, ContainerHoldsSeveralTablesAndLayoutChangesAreDetected)
     createAndOpen(tb);
     ASSERT_EQ(addPerson(ta, 1, "in first", "", 0), Ok);
     EXPECT_EQ(tb.records(), 0);
-    EXPECT_EQ(QDir(folder.dataPath()).entryList(QDir::Files), QStringList{"Multi.hdb"});
+    // One data file beside the connection's station file.
+    QStringList files = QDir(folder.dataPath()).entryList(QDir::Files);
+    files.removeIf([](const QString& name) { return StationFile::isStationFile(name); });
+    EXPECT_EQ(files, QStringList{"Multi.hdb"});
     ta.close();
     tb.close();
 

@@ -137,26 +137,30 @@ TEST_F(Workstations, ConcurrentAddsLoseNothing)
     EXPECT_EQ(t.records(), 401);
 }
 
-TEST_F(Workstations, AStalePutFailsWithRecordChanged)
+TEST_F(Workstations, AStalePutOrEraseFailsWithRecordChanged)
 {
-    for (const char* what : {"change", "delete"}) {
-        SCOPED_TRACE(what);
-        Table t(def);
-        ASSERT_EQ(t.open(), Ok);
-        t.rec().setNum(ID, 1);
-        ASSERT_EQ(t.fetch(ByID), Ok);
-        auto child = startChild("changeRecord", {"1", what});
-        ASSERT_TRUE(child->waitForFinished(20000));
-        ASSERT_EQ(child->exitCode(), 0);
-        t.rec().setText(Name, "Mine");
-        EXPECT_EQ(t.put(), RecordChanged);
-        if (QByteArray(what) == "change") {
-            ASSERT_EQ(t.reget(), Ok);
-            EXPECT_EQ(t.rec().text(Name), "Changed elsewhere");
-            t.rec().setText(Name, "Mine after all");
-            EXPECT_EQ(t.put(), Ok);  // once re-read, the change goes through
-        } else {
-            EXPECT_EQ(t.reget(), NoRecord);
+    for (const bool erase : {false, true}) {
+        for (const char* what : {"change", "delete"}) {
+            SCOPED_TRACE(std::string(erase ? "erase after " : "put after ") + what);
+            Table t(def);
+            ASSERT_EQ(t.open(), Ok);
+            t.rec().setNum(ID, 1);
+            if (t.fetch(ByID) != Ok) {
+                ASSERT_EQ(addPerson(t, 1, "Original", "York", 1), Ok);
+            }
+            auto child = startChild("changeRecord", {"1", what});
+            ASSERT_TRUE(child->waitForFinished(20000));
+            ASSERT_EQ(child->exitCode(), 0);
+            t.rec().setText(Name, "Mine");
+            EXPECT_EQ(erase ? t.erase() : t.put(), RecordChanged);
+            if (QByteArray(what) == "change") {
+                ASSERT_EQ(t.reget(), Ok);
+                EXPECT_EQ(t.rec().text(Name), "Changed elsewhere");
+                t.rec().setText(Name, "Mine after all");
+                EXPECT_EQ(erase ? t.erase() : t.put(), Ok);  // once re-read, the change goes through
+            } else {
+                EXPECT_EQ(t.reget(), NoRecord);
+            }
         }
     }
 }

@@ -1,0 +1,27 @@
+#pragma once
+// Names the stored tables are built from, written once: the hidden row-version column behind
+// the record watch, the column of a field, the table an open name addresses.
+#include "store/Record.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace hal::store {
+
+// Every stored table carries it; a put or erase that finds another value was overtaken.
+inline constexpr char kVersionColumn[] = "HALVERSION_";
+
+QByteArray columnName(const FieldDef& f);
+
+// Where an open name such as "DATA\Diary.hdb\!DIARY" lives: the file and, upper case, the
+// table inside it (a single-table file's table is named after the file).
+struct TableLocation {
+    QString file;
+    QString table;
+};
+TableLocation locateTable(const QString& openName, const QString& base = {});
+
+// 10^places, for decimals kept as scaled integers in the record and as reals in the file.
+double decimalScale(int places);
+
+}  // namespace hal::store
