@@ -41,4 +41,9 @@ void DiaryRelationManager::deleting(const Record& rec, std::vector<data::Deferre
     }
 }
 
+void DiaryRelationManager::deleteWrites(std::vector<Table*>& tables)
+{
+    tables.push_back(&m_archive.table());
+}
+
 }  // namespace hal::app

@@ -131,6 +131,8 @@ Level RELATIONMANAGER::beginFrame(bool forDelete, std::optional<store::Transacti
             return l;
         tables.push_back(&rm->m_file.table());
     }
+    if (forDelete)
+        deleteWrites(tables);
     frame.emplace(tables, m_logoutTimeout);
     if (frame->ok())
         return Level::Benign;
@@ -408,6 +410,8 @@ Level RELATIONMANAGER::update(bool redisplay)
 }
 
 void RELATIONMANAGER::deleting(const Record&, std::vector<DeferredReport>&) {}
+
+void RELATIONMANAGER::deleteWrites(std::vector<store::Table*>&) {}
 
 void RELATIONMANAGER::report(const std::vector<DeferredReport>& deferred)
 {

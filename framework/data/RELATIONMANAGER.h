@@ -84,6 +84,10 @@ protected:
     // `rec` is the record as stored. Failures to show go to `deferred`; they are reported when
     // the transaction has ended.
     virtual void deleting(const store::Record& rec, std::vector<DeferredReport>& deferred);
+    // Tables `deleting` writes to besides the related ones. The delete's transaction takes their
+    // write locks when it begins: a lock asked for in the middle of a transaction is refused at
+    // once when another station holds it, where one asked for at the begin is waited for.
+    virtual void deleteWrites(std::vector<store::Table*>& tables);
     void report(const std::vector<DeferredReport>& deferred);
 
 private:

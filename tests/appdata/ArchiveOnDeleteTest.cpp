@@ -3,12 +3,14 @@
 #include "DiaryFixture.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 using namespace hal;
 using namespace hal::app;
 using namespace hal::store;
 using namespace hal::test;
 
+// Holds ARCHIVE's write lock until the parent lets go, or for the given milliseconds.
 HAL_TEST_CHILD(lockArchive)
 {
     Station station;
@@ -16,7 +18,10 @@ HAL_TEST_CHILD(lockArchive)
     if (m.open() != Level::Benign || Table::begin({&m.table()}, 2) != Ok)
         return 1;
     say("locked");
-    waitForParent();
+    if (args.isEmpty())
+        waitForParent();
+    else
+        QThread::msleep(args.first().toInt());
     Table::rollback();
     return 0;
 }
@@ -121,21 +126,36 @@ TEST_F(ArchiveOnDelete, ADeleteThatDoesNotHappenArchivesNothing)
     fetchJob(d, jobId);
 }
 
-TEST_F(ArchiveOnDelete, AnArchiveCopyThatFailsIsReportedAndTheDeleteGoesOn)
+// A station busy with ARCHIVE must not make the copy fail and the job-day vanish from both
+// tables: the delete waits for it, and past the time-out is refused with nothing changed.
+TEST_F(ArchiveOnDelete, AStationHoldingTheArchiveRefusesTheDeleteAndNothingIsLost)
 {
     auto child = startChild("lockArchive");
     ASSERT_TRUE(waitForLine(*child, "locked"));
     data::FILEMANAGER& d = open(diaryTable());
     fetchJob(d, jobId);
-    script->expectMessage("Record Insert Error", ButtonOk);
-    EXPECT_EQ(relate(diaryTable()).deleteRecord(), Level::Benign);
-    EXPECT_TRUE(script->shown().back().message.text.startsWith("An error was experienced during the creation of a "
-                                                               "record.\nFile: ARCHIVE\nError: "));
-    d.rec().setNum(DIA::DiaryID, jobId);
-    EXPECT_EQ(d.fetch(DIA::ByDiaryID), Level::Notify);
+    script->expectMessage("Transaction cancelled", ButtonOk);
+    EXPECT_NE(relate(diaryTable()).deleteRecord(), Level::Benign);
     child->closeWriteChannel();
     ASSERT_TRUE(child->waitForFinished(10000));
+    d.rec().setNum(DIA::DiaryID, jobId);
+    EXPECT_EQ(d.fetch(DIA::ByDiaryID), Level::Benign);
     EXPECT_TRUE(archived().empty());
+}
+
+TEST_F(ArchiveOnDelete, AStationHoldingTheArchiveBrieflyDelaysTheDeleteWhichThenArchives)
+{
+    auto child = startChild("lockArchive", {QStringLiteral("600")});
+    ASSERT_TRUE(waitForLine(*child, "locked"));
+    data::FILEMANAGER& d = open(diaryTable());
+    fetchJob(d, jobId);
+    EXPECT_EQ(relate(diaryTable()).deleteRecord(), Level::Benign);
+    ASSERT_TRUE(child->waitForFinished(10000));
+    d.rec().setNum(DIA::DiaryID, jobId);
+    EXPECT_EQ(d.fetch(DIA::ByDiaryID), Level::Notify);
+    const std::vector<Record> copies = archived();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].num(ARC::DiaryID), jobId);
 }
 
 }  // namespace
