@@ -106,9 +106,17 @@ ArchiveReader::Outcome ArchiveReader::extractTo(const QString& dataFolder)
         ZipFileHandle entry(zip_fopen_index(archive.get(), file.index, 0));
         if (!entry)
             return {Result::ReadFailed, file.entry + QStringLiteral(": ") + zipText(archive.get()), {}};
+        // libzip hands out whatever the compressed data unpacks to, however much more that is
+        // than the headers claim; the claim is the limit, so a doctored entry cannot fill the
+        // data folder's disk before it is found out.
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), file.index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+            return {Result::ReadFailed, file.entry + QStringLiteral(": ") + zipText(archive.get()), {}};
         QFile out(file.unpacked);
         if (!out.open(QIODevice::WriteOnly))
             return {Result::BadDestination, out.errorString(), {}};
+        zip_uint64_t written = 0;
         for (;;) {
             const zip_int64_t got = zip_fread(entry.get(), buffer.data(), buffer.size());
             if (got < 0) {
@@ -118,6 +126,9 @@ ArchiveReader::Outcome ArchiveReader::extractTo(const QString& dataFolder)
             }
             if (got == 0)
                 break;
+            written += zip_uint64_t(got);
+            if (written > stat.size)
+                return {Result::ReadFailed, file.entry + QStringLiteral(": the entry holds more than its recorded size"), {}};
             if (out.write(buffer.data(), got) != got)
                 return {Result::BadDestination, file.target + QStringLiteral(": ") + out.errorString(), {}};
         }
@@ -125,9 +136,7 @@ ArchiveReader::Outcome ArchiveReader::extractTo(const QString& dataFolder)
             return {Result::BadDestination, file.target + QStringLiteral(": ") + out.errorString(), {}};
         // zip_fread checks the checksum only when the entry has been read to its end; a
         // read that stopped short of the recorded size would otherwise pass unnoticed.
-        zip_stat_t stat;
-        if (zip_stat_index(archive.get(), file.index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
-            zip_uint64_t(out.size()) != stat.size)
+        if (written != stat.size)
             return {Result::ReadFailed, file.entry + QStringLiteral(": the entry is incomplete"), {}};
     }
 

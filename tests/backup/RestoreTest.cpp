@@ -242,6 +242,30 @@ TEST_F(Restore, DamagedArchiveIsReportedAndChangesNothing)
     EXPECT_EQ(readFile(dataFile(QStringLiteral("B.tps"))), QByteArray("current B"));
 }
 
+TEST_F(Restore, EntryHoldingMoreThanItsRecordedSizeIsRefusedWhileReading)
+{
+    // 8 MiB of zeros packs into a few kilobytes; the headers are then made to claim 1,000
+    // bytes. The unpacking must stop at the claimed size rather than fill the data folder's
+    // disk first and find out afterwards.
+    writeFile(dataFile(QStringLiteral("Diary.hdb")), "current");
+    const QString archive = path() + QStringLiteral("/Hallorant bomb.zip");
+    writeArchive(archive, {{"DATA/Diary.hdb", QByteArray(8 << 20, '\0')}});
+    QByteArray bytes = readFile(archive);
+    const auto claim = [&](qsizetype header, int sizeOffset) {
+        ASSERT_GE(header, 0);
+        for (int i = 0; i < 4; ++i)
+            bytes[header + sizeOffset + i] = char((1000 >> (8 * i)) & 0xFF);
+    };
+    claim(bytes.indexOf("PK\x03\x04"), 22);  // local header: uncompressed size
+    claim(bytes.indexOf("PK\x01\x02"), 24);  // central directory: uncompressed size
+    writeFile(archive, bytes);
+
+    const auto outcome = ArchiveReader(archive, QString()).extractTo(path() + QStringLiteral("/DATA"));
+    EXPECT_EQ(outcome.result, ArchiveReader::Result::ReadFailed);
+    EXPECT_TRUE(outcome.detail.contains(QStringLiteral("more than its recorded size"))) << outcome.detail.toStdString();
+    EXPECT_EQ(readFile(dataFile(QStringLiteral("Diary.hdb"))), QByteArray("current"));
+}
+
 TEST_F(Restore, EncryptedArchiveNeedsThePassword)
 {
     writeFile(dataFile(QStringLiteral("A.tps")), "backed up");
