@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <vector>
@@ -93,6 +94,23 @@ ArchiveReader::Outcome ArchiveReader::extractTo(const QString& dataFolder)
         if (!target)
             return {Result::UnsafeEntry, entry, {}};
         plan.push_back({zip_uint64_t(i), entry, *target, {}});
+    }
+
+    // A name that is a folder, in the data folder or in the archive, cannot also be a file.
+    // Moving the files into place would find that out only half way through.
+    const QString root = QDir(dataFolder).absolutePath();
+    QSet<QString> files;
+    for (const PlannedFile& file : plan)
+        files.insert(file.target);
+    for (const PlannedFile& file : plan) {
+        if (QFileInfo(file.target).isDir())
+            return {Result::ReadFailed, file.entry + QStringLiteral(": the data folder holds a folder of that name"), {}};
+        for (QString parent = QFileInfo(file.target).path(); parent.size() > root.size() && parent.startsWith(root);
+             parent = QFileInfo(parent).path()) {
+            const QFileInfo existing(parent);
+            if (files.contains(parent) || (existing.exists() && !existing.isDir()))
+                return {Result::ReadFailed, file.entry + QStringLiteral(": its folder is a file"), {}};
+        }
     }
 
     QTemporaryDir unpackFolder(QDir(dataFolder).filePath(QStringLiteral(".restore-XXXXXX")));

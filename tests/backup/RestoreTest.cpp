@@ -219,6 +219,36 @@ TEST_F(Restore, ArchiveWithEntriesOutsideTheDataFolderIsRefusedWhole)
     EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("Good.tps"))));
 }
 
+TEST_F(Restore, NameThatIsBothFileAndFolderIsRefusedBeforeAnythingIsWritten)
+{
+    // Found only when moving files into place, such a name would leave the data folder half
+    // restored; it is refused while the names are checked.
+    QDir().mkpath(dataFile(QStringLiteral("Folder")));
+    writeFile(dataFile(QStringLiteral("Diary.hdb")), "current");
+    const struct {
+        QByteArray first, second;
+    } cases[] = {
+        {"DATA/A.tps", "DATA/A.tps/inner.tps"},  // a file, then a folder of the same name
+        {"DATA/B/inner.tps", "DATA/B"},          // the other way round
+        {"DATA/Folder", "DATA/Other.tps"},       // a folder in the data folder
+        {"DATA/Diary.hdb/inner.tps", "DATA/Other.tps"},  // a file in the data folder
+        {"DATA/.", "DATA/Other.tps"},            // the data folder itself
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first.toStdString() + " " + c.second.toStdString());
+        const QString archive = path() + QStringLiteral("/Hallorant clash.zip");
+        writeArchive(archive, {{"DATA/Good.tps", "would be restored"}, {c.first, "one"}, {c.second, "two"}});
+        const auto outcome = ArchiveReader(archive, QString()).extractTo(path() + QStringLiteral("/DATA"));
+        EXPECT_NE(outcome.result, ArchiveReader::Result::Restored);
+        EXPECT_NE(outcome.result, ArchiveReader::Result::MoveFailed) << outcome.detail.toStdString();
+        EXPECT_TRUE(outcome.restored.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("Good.tps"))));
+        EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("Other.tps"))));
+        EXPECT_TRUE(QFileInfo(dataFile(QStringLiteral("Folder"))).isDir());
+        EXPECT_EQ(readFile(dataFile(QStringLiteral("Diary.hdb"))), QByteArray("current"));
+    }
+}
+
 TEST_F(Restore, DamagedArchiveIsReportedAndChangesNothing)
 {
     writeFile(dataFile(QStringLiteral("A.tps")), "current A");
