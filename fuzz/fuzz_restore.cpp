@@ -8,6 +8,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <algorithm>
+#include <sys/stat.h>
+#include <vector>
+#include <zip.h>
 
 using hal::backup::ArchiveReader;
 
@@ -26,6 +30,61 @@ QStringList contentsOf(const QString& folder)
     return names;
 }
 
+// libzip is not built for coverage, so the fuzzer learns little about the archive format
+// from raw bytes. An input starting with "ENTRIES" is a list of entries instead, made into an
+// archive here: per entry its name up to a zero byte, a flags byte (1 stored, 2 link, 4 folder
+// attribute) and a length byte followed by that many bytes of contents.
+QByteArray archiveFromEntries(const uint8_t* data, size_t size)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* archive = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &error) : nullptr;
+    if (!archive) {
+        zip_error_fini(&error);
+        return {};
+    }
+    zip_source_keep(buffer);
+    std::vector<QByteArray> contents;  // zip_source_buffer does not copy
+    contents.reserve(size);
+    size_t at = 0;
+    while (at < size) {
+        size_t end = at;
+        while (end < size && data[end] != 0)
+            ++end;
+        const QByteArray name(reinterpret_cast<const char*>(data) + at, qsizetype(end - at));
+        at = end + 1;
+        const quint8 flags = at < size ? data[at++] : 0;
+        size_t length = at < size ? data[at++] : 0;
+        length = std::min(length, size - std::min(at, size));
+        contents.emplace_back(reinterpret_cast<const char*>(data) + at, qsizetype(length));
+        at += length;
+        zip_source_t* source = zip_source_buffer(archive, contents.back().constData(), zip_uint64_t(length), 0);
+        const zip_int64_t index = source ? zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_RAW) : -1;
+        if (index < 0) {
+            zip_source_free(source);
+            continue;
+        }
+        if (flags & 1)
+            zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+        const zip_uint32_t mode = (flags & 2) ? (S_IFLNK | 0777) : (flags & 4) ? (S_IFDIR | 0755) : (S_IFREG | 0644);
+        zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, mode << 16);
+    }
+    QByteArray bytes;
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+    } else if (zip_source_open(buffer) == 0) {
+        char chunk[4096];
+        zip_int64_t got;
+        while ((got = zip_source_read(buffer, chunk, sizeof chunk)) > 0)
+            bytes.append(chunk, qsizetype(got));
+        zip_source_close(buffer);
+    }
+    zip_source_free(buffer);
+    zip_error_fini(&error);
+    return bytes;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -39,8 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     hal::fuzz::writeScratchFile(QStringLiteral("outside.txt"), "outside");
     const QStringList before = contentsOf(root);
 
+    static const QByteArray kEntries("ENTRIES");
+    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString archive = hal::fuzz::writeScratchFile(
-        QStringLiteral("archive.zip"), QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+        QStringLiteral("archive.zip"),
+        input.startsWith(kEntries) ? archiveFromEntries(data + kEntries.size(), size - size_t(kEntries.size())) : input);
     ArchiveReader reader(archive, QString());
     const ArchiveReader::Outcome outcome = reader.extractTo(dataFolder);
 
@@ -53,7 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                    name + QLatin1String(" written outside the data folder"));
         FUZZ_CHECK(!name.contains(QLatin1String(".restore-")), name + QLatin1String(" left behind"));
     }
-    if (outcome.result != ArchiveReader::Result::Restored && outcome.result != ArchiveReader::Result::MoveFailed) {
+    // Nothing here stops a file from being moved into place, so a partial restore means an
+    // archive that should have been refused before anything was written.
+    FUZZ_CHECK(outcome.result != ArchiveReader::Result::MoveFailed, outcome.detail);
+    if (outcome.result != ArchiveReader::Result::Restored) {
         FUZZ_CHECK(after == before, QStringLiteral("a refused archive changed the folder: ") + after.join(QLatin1Char(' ')));
         return 0;
     }
