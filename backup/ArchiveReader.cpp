@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 namespace hal::backup {
@@ -96,13 +97,22 @@ ArchiveReader::Outcome ArchiveReader::extractTo(const QString& dataFolder)
         plan.push_back({zip_uint64_t(i), entry, *target, {}});
     }
 
-    // A name that is a folder, in the data folder or in the archive, cannot also be a file.
-    // Moving the files into place would find that out only half way through.
+    // A name that is a folder, in the data folder or in the archive, cannot also be a file, and
+    // a name must fit the file system. Moving the files into place would find that out only
+    // half way through.
     const QString root = QDir(dataFolder).absolutePath();
+    const QByteArray localRoot = QFile::encodeName(root);
+    const long nameMax = ::pathconf(localRoot.constData(), _PC_NAME_MAX);
+    const long pathMax = ::pathconf(localRoot.constData(), _PC_PATH_MAX);
     QSet<QString> files;
     for (const PlannedFile& file : plan)
         files.insert(file.target);
     for (const PlannedFile& file : plan) {
+        bool fits = QFile::encodeName(file.target).size() < (pathMax > 0 ? pathMax : 4096);
+        for (const QString& component : file.target.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts))
+            fits = fits && QFile::encodeName(component).size() <= (nameMax > 0 ? nameMax : 255);
+        if (!fits)
+            return {Result::ReadFailed, file.entry + QStringLiteral(": the name is too long for the data folder"), {}};
         if (QFileInfo(file.target).isDir())
             return {Result::ReadFailed, file.entry + QStringLiteral(": the data folder holds a folder of that name"), {}};
         for (QString parent = QFileInfo(file.target).path(); parent.size() > root.size() && parent.startsWith(root);

@@ -219,10 +219,11 @@ TEST_F(Restore, ArchiveWithEntriesOutsideTheDataFolderIsRefusedWhole)
     EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("Good.tps"))));
 }
 
-TEST_F(Restore, NameThatIsBothFileAndFolderIsRefusedBeforeAnythingIsWritten)
+TEST_F(Restore, NameThatCannotBeRestoredIsRefusedBeforeAnythingIsWritten)
 {
-    // Found only when moving files into place, such a name would leave the data folder half
-    // restored; it is refused while the names are checked.
+    // A name that is both a file and a folder, or one the file system cannot hold, found only
+    // when moving files into place, would leave the data folder half restored; it is refused
+    // while the names are checked.
     QDir().mkpath(dataFile(QStringLiteral("Folder")));
     writeFile(dataFile(QStringLiteral("Diary.hdb")), "current");
     const struct {
@@ -233,9 +234,11 @@ TEST_F(Restore, NameThatIsBothFileAndFolderIsRefusedBeforeAnythingIsWritten)
         {"DATA/Folder", "DATA/Other.tps"},       // a folder in the data folder
         {"DATA/Diary.hdb/inner.tps", "DATA/Other.tps"},  // a file in the data folder
         {"DATA/.", "DATA/Other.tps"},            // the data folder itself
+        {"DATA/" + QByteArray(300, 'n'), "DATA/Other.tps"},  // a name too long for the file system
+        {"DATA/" + (QByteArray(100, 'd') + '/').repeated(45) + "x", "DATA/Other.tps"},  // a path too long
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.first.toStdString() + " " + c.second.toStdString());
+        SCOPED_TRACE(c.first.left(60).toStdString() + " " + c.second.toStdString());
         const QString archive = path() + QStringLiteral("/Hallorant clash.zip");
         writeArchive(archive, {{"DATA/Good.tps", "would be restored"}, {c.first, "one"}, {c.second, "two"}});
         const auto outcome = ArchiveReader(archive, QString()).extractTo(path() + QStringLiteral("/DATA"));
