@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 namespace hal::backup {
@@ -95,6 +97,32 @@ ArchiveReader::Outcome ArchiveReader::extractTo(const QString& dataFolder)
         plan.push_back({zip_uint64_t(i), entry, *target, {}});
     }
 
+    // A name that is a folder, in the data folder or in the archive, cannot also be a file, and
+    // a name must fit the file system. Moving the files into place would find that out only
+    // half way through.
+    const QString root = QDir(dataFolder).absolutePath();
+    const QByteArray localRoot = QFile::encodeName(root);
+    const long nameMax = ::pathconf(localRoot.constData(), _PC_NAME_MAX);
+    const long pathMax = ::pathconf(localRoot.constData(), _PC_PATH_MAX);
+    QSet<QString> files;
+    for (const PlannedFile& file : plan)
+        files.insert(file.target);
+    for (const PlannedFile& file : plan) {
+        bool fits = QFile::encodeName(file.target).size() < (pathMax > 0 ? pathMax : 4096);
+        for (const QString& component : file.target.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts))
+            fits = fits && QFile::encodeName(component).size() <= (nameMax > 0 ? nameMax : 255);
+        if (!fits)
+            return {Result::ReadFailed, file.entry + QStringLiteral(": the name is too long for the data folder"), {}};
+        if (QFileInfo(file.target).isDir())
+            return {Result::ReadFailed, file.entry + QStringLiteral(": the data folder holds a folder of that name"), {}};
+        for (QString parent = QFileInfo(file.target).path(); parent.size() > root.size() && parent.startsWith(root);
+             parent = QFileInfo(parent).path()) {
+            const QFileInfo existing(parent);
+            if (files.contains(parent) || (existing.exists() && !existing.isDir()))
+                return {Result::ReadFailed, file.entry + QStringLiteral(": its folder is a file"), {}};
+        }
+    }
+
     QTemporaryDir unpackFolder(QDir(dataFolder).filePath(QStringLiteral(".restore-XXXXXX")));
     if (!unpackFolder.isValid())
         return {Result::BadDestination, dataFolder, {}};
@@ -106,9 +134,17 @@ ArchiveReader::Outcome ArchiveReader::extractTo(const QString& dataFolder)
         ZipFileHandle entry(zip_fopen_index(archive.get(), file.index, 0));
         if (!entry)
             return {Result::ReadFailed, file.entry + QStringLiteral(": ") + zipText(archive.get()), {}};
+        // libzip hands out whatever the compressed data unpacks to, however much more that is
+        // than the headers claim; the claim is the limit, so a doctored entry cannot fill the
+        // data folder's disk before it is found out.
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), file.index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+            return {Result::ReadFailed, file.entry + QStringLiteral(": ") + zipText(archive.get()), {}};
         QFile out(file.unpacked);
         if (!out.open(QIODevice::WriteOnly))
             return {Result::BadDestination, out.errorString(), {}};
+        zip_uint64_t written = 0;
         for (;;) {
             const zip_int64_t got = zip_fread(entry.get(), buffer.data(), buffer.size());
             if (got < 0) {
@@ -118,6 +154,9 @@ ArchiveReader::Outcome ArchiveReader::extractTo(const QString& dataFolder)
             }
             if (got == 0)
                 break;
+            written += zip_uint64_t(got);
+            if (written > stat.size)
+                return {Result::ReadFailed, file.entry + QStringLiteral(": the entry holds more than its recorded size"), {}};
             if (out.write(buffer.data(), got) != got)
                 return {Result::BadDestination, file.target + QStringLiteral(": ") + out.errorString(), {}};
         }
@@ -125,9 +164,7 @@ ArchiveReader::Outcome ArchiveReader::extractTo(const QString& dataFolder)
             return {Result::BadDestination, file.target + QStringLiteral(": ") + out.errorString(), {}};
         // zip_fread checks the checksum only when the entry has been read to its end; a
         // read that stopped short of the recorded size would otherwise pass unnoticed.
-        zip_stat_t stat;
-        if (zip_stat_index(archive.get(), file.index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
-            zip_uint64_t(out.size()) != stat.size)
+        if (written != stat.size)
             return {Result::ReadFailed, file.entry + QStringLiteral(": the entry is incomplete"), {}};
     }
 

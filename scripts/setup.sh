@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need. Quick when they are
-# all present already; otherwise refreshes the package lists first.
+# all present already; otherwise refreshes the package lists first. Further packages a script
+# needs beyond these (the fuzz build's compiler) are passed as arguments.
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config ccache
@@ -11,6 +12,7 @@ packages=(
   # The headless run: a screen served on 127.0.0.1 to VNC viewers and browsers; ss and xwininfo
   # for its test.
   tigervnc-standalone-server tigervnc-tools xauth websockify novnc iproute2 x11-utils
+  "$@"
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -455,9 +455,15 @@ struct FilterExpression::Impl {
         case VariableBinding::Kind::Int64: return Value::ofInt(*b.int64Value);
         case VariableBinding::Kind::Real: return Value::ofReal(*b.realValue);
         case VariableBinding::Kind::NumberGetter: {
+            // Converting a double outside qint64's range (or NaN) to an integer is undefined, so
+            // only a value inside the range may become a whole number.
             const double v = b.numberGetter();
-            const qint64 i = qint64(v);
-            return double(i) == v ? Value::ofInt(i) : Value::ofReal(v);
+            if (v >= -9223372036854775808.0 && v < 9223372036854775808.0) {
+                const qint64 i = qint64(v);
+                if (double(i) == v)
+                    return Value::ofInt(i);
+            }
+            return Value::ofReal(v);
         }
         }
         return Value::ofInt(0);

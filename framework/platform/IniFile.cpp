@@ -143,6 +143,15 @@ bool save(const QString& path, const Document& doc)
         }
     }
     bytes = fitsLatin1 ? text.toLatin1() : text.toUtf8();
+    // A file is read as ANSI only while it is not valid UTF-8. Once the rewrite has replaced
+    // its last byte that is not, the ANSI bytes would read back as different text, so the
+    // file is written as UTF-8 instead, which reads back as it was meant.
+    if (fitsLatin1) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString asUtf8 = decoder.decode(bytes);  // decodes only when made a QString
+        if (!decoder.hasError())
+            bytes = text.toUtf8();
+    }
     if (doc.byteOrderMark)
         bytes.prepend(kUtf8Bom);
 

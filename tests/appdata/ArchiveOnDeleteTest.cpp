@@ -69,8 +69,13 @@ protected:
         Table t(archiveTable());
         EXPECT_EQ(t.open(), Ok);
         t.setOrder(ARC::ByArchiveID);
-        while (t.next() == Ok)
-            out.push_back(t.rec());
+        // A record read through a table points at the table's own copy of the description,
+        // which goes with the table; the copies kept here point at the lasting one.
+        while (t.next() == Ok) {
+            Record read = t.rec();
+            out.emplace_back(&archiveTable());
+            out.back().swapValues(read);
+        }
         return out;
     }
 };

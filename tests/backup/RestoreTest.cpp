@@ -219,6 +219,39 @@ TEST_F(Restore, ArchiveWithEntriesOutsideTheDataFolderIsRefusedWhole)
     EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("Good.tps"))));
 }
 
+TEST_F(Restore, NameThatCannotBeRestoredIsRefusedBeforeAnythingIsWritten)
+{
+    // A name that is both a file and a folder, or one the file system cannot hold, found only
+    // when moving files into place, would leave the data folder half restored; it is refused
+    // while the names are checked.
+    QDir().mkpath(dataFile(QStringLiteral("Folder")));
+    writeFile(dataFile(QStringLiteral("Diary.hdb")), "current");
+    const struct {
+        QByteArray first, second;
+    } cases[] = {
+        {"DATA/A.tps", "DATA/A.tps/inner.tps"},  // a file, then a folder of the same name
+        {"DATA/B/inner.tps", "DATA/B"},          // the other way round
+        {"DATA/Folder", "DATA/Other.tps"},       // a folder in the data folder
+        {"DATA/Diary.hdb/inner.tps", "DATA/Other.tps"},  // a file in the data folder
+        {"DATA/.", "DATA/Other.tps"},            // the data folder itself
+        {"DATA/" + QByteArray(300, 'n'), "DATA/Other.tps"},  // a name too long for the file system
+        {"DATA/" + (QByteArray(100, 'd') + '/').repeated(45) + "x", "DATA/Other.tps"},  // a path too long
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first.left(60).toStdString() + " " + c.second.toStdString());
+        const QString archive = path() + QStringLiteral("/Hallorant clash.zip");
+        writeArchive(archive, {{"DATA/Good.tps", "would be restored"}, {c.first, "one"}, {c.second, "two"}});
+        const auto outcome = ArchiveReader(archive, QString()).extractTo(path() + QStringLiteral("/DATA"));
+        EXPECT_NE(outcome.result, ArchiveReader::Result::Restored);
+        EXPECT_NE(outcome.result, ArchiveReader::Result::MoveFailed) << outcome.detail.toStdString();
+        EXPECT_TRUE(outcome.restored.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("Good.tps"))));
+        EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("Other.tps"))));
+        EXPECT_TRUE(QFileInfo(dataFile(QStringLiteral("Folder"))).isDir());
+        EXPECT_EQ(readFile(dataFile(QStringLiteral("Diary.hdb"))), QByteArray("current"));
+    }
+}
+
 TEST_F(Restore, DamagedArchiveIsReportedAndChangesNothing)
 {
     writeFile(dataFile(QStringLiteral("A.tps")), "current A");
@@ -240,6 +273,30 @@ TEST_F(Restore, DamagedArchiveIsReportedAndChangesNothing)
         << script().shown()[1].message.text.toStdString();
     EXPECT_EQ(readFile(dataFile(QStringLiteral("A.tps"))), QByteArray("current A"));
     EXPECT_EQ(readFile(dataFile(QStringLiteral("B.tps"))), QByteArray("current B"));
+}
+
+TEST_F(Restore, EntryHoldingMoreThanItsRecordedSizeIsRefusedWhileReading)
+{
+    // 8 MiB of zeros packs into a few kilobytes; the headers are then made to claim 1,000
+    // bytes. The unpacking must stop at the claimed size rather than fill the data folder's
+    // disk first and find out afterwards.
+    writeFile(dataFile(QStringLiteral("Diary.hdb")), "current");
+    const QString archive = path() + QStringLiteral("/Hallorant bomb.zip");
+    writeArchive(archive, {{"DATA/Diary.hdb", QByteArray(8 << 20, '\0')}});
+    QByteArray bytes = readFile(archive);
+    const auto claim = [&](qsizetype header, int sizeOffset) {
+        ASSERT_GE(header, 0);
+        for (int i = 0; i < 4; ++i)
+            bytes[header + sizeOffset + i] = char((1000 >> (8 * i)) & 0xFF);
+    };
+    claim(bytes.indexOf("PK\x03\x04"), 22);  // local header: uncompressed size
+    claim(bytes.indexOf("PK\x01\x02"), 24);  // central directory: uncompressed size
+    writeFile(archive, bytes);
+
+    const auto outcome = ArchiveReader(archive, QString()).extractTo(path() + QStringLiteral("/DATA"));
+    EXPECT_EQ(outcome.result, ArchiveReader::Result::ReadFailed);
+    EXPECT_TRUE(outcome.detail.contains(QStringLiteral("more than its recorded size"))) << outcome.detail.toStdString();
+    EXPECT_EQ(readFile(dataFile(QStringLiteral("Diary.hdb"))), QByteArray("current"));
 }
 
 TEST_F(Restore, EncryptedArchiveNeedsThePassword)

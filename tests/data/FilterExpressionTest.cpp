@@ -5,6 +5,7 @@
 
 #include <QRandomGenerator>
 #include <functional>
+#include <limits>
 
 using namespace hal;
 using namespace hal::data;
@@ -105,6 +106,38 @@ TEST(FilterExpression, ReadsVariablesWhenTestingAndPrefersLocalOnes)
     programVariables().unbind(QStringLiteral("GLO:Type"));
     programVariables().unbind(QStringLiteral("GLO:Date"));
     programVariables().unbind(QStringLiteral("LOC:Type"));
+}
+
+TEST(FilterExpression, ComputedNumbersBeyondWholeNumbersCompareAsReals)
+{
+    // A computed number is taken as a whole number when it is one; one outside the range of
+    // whole numbers (or not a number at all) must stay a real rather than be forced into one.
+    const TableDef def = itemsDef();
+    Record rec(&def);
+    setItem(rec, 1, "A", "Removal", "York", 80000);
+    double value = 0;
+    Vars v;
+    v.local.bindNumber(QStringLiteral("LOC:Computed"), [&] { return value; });
+    const struct {
+        double value;
+        const char* text;
+        bool expected;
+    } cases[] = {
+        {1e300, "ITM:Day < LOC:Computed", true},
+        {-1e300, "ITM:Day > LOC:Computed", true},
+        {std::numeric_limits<double>::infinity(), "ITM:Day < LOC:Computed", true},
+        {9223372036854775808.0, "ITM:Day < LOC:Computed", true},
+        {std::numeric_limits<double>::quiet_NaN(), "ITM:Day < LOC:Computed OR ITM:Day > LOC:Computed", false},
+        {80000.0, "ITM:Day = LOC:Computed", true},
+        {79999.5, "ITM:Day > LOC:Computed AND ITM:Day <> LOC:Computed", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        value = c.value;
+        FilterExpression e;
+        ASSERT_TRUE(e.compile(QString::fromLatin1(c.text), def, &v.local)) << e.errorText().toStdString();
+        EXPECT_EQ(e.matches(rec), c.expected) << c.value;
+    }
 }
 
 TEST(FilterExpression, MalformedTextIsAnErrorWithAPosition)

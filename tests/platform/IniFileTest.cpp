@@ -208,6 +208,33 @@ TEST_F(IniFileTest, OldAnsiFilesStayAnsiAndMarkedUtf8FilesKeepTheirMark)
     EXPECT_EQ(contents(marked), QByteArray("\xEF\xBB\xBF[Staff]\nName=Jo\nTown=K\xC3\xB6ln\n"));
 }
 
+TEST_F(IniFileTest, AnAnsiFileWhoseOnlyNonUtf8ByteIsRewrittenKeepsItsOtherTexts)
+{
+    // An old file is read as ANSI because somewhere it is not valid UTF-8. When a write
+    // replaces the only such byte, the rest, written back as ANSI, could read as UTF-8 the next
+    // time and change: "\xC3\xA9" is two ANSI characters but one in UTF-8.
+    const struct {
+        QByteArray file;
+        QString section, key;  // what is written, with the value "plain"
+        QString otherKey;      // what must read as before
+    } cases[] = {
+        {"[S]\nk=\xE9\nl=\xC3\xA9\n", "S", "k", "l"},
+        {"[N]\nk-\xC3\xA9=\xE9\n", "N", QString::fromUtf8("k-\xC3\x83\xC2\xA9"), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        store(path, c.file);
+        IniFile ini(path);
+        const QString other = c.otherKey.isEmpty() ? QString() : ini.read(c.section, c.otherKey);
+        ASSERT_TRUE(ini.write(c.section, c.key, "plain"));
+        EXPECT_EQ(ini.read(c.section, c.key), "plain");
+        EXPECT_EQ(ini.keys(c.section).size(), c.otherKey.isEmpty() ? 1 : 2);
+        if (!c.otherKey.isEmpty()) {
+            EXPECT_EQ(ini.read(c.section, c.otherKey), other);
+        }
+    }
+}
+
 // --- Several processes on one file -------------------------------------------------------
 
 const QString kBigA(30000, 'a');

@@ -54,7 +54,8 @@ TEST_F(SecurityTest, AllowedForSupervisorsGroupsAndOptionOne)
     // A group member gets the group's rights, not its own "all access" default.
     ASSERT_EQ(ds_LoginText(App, "PAT", "PAT", DS_LOGIN_AUTO_ARGUMENTS), app);
     EXPECT_EQ(ds_Allowed(app, 0, "Truck List"), 5);
-    EXPECT_EQ(ds_CurrentUserGroup(app) ? 0 : 1, 0);
+    // The group's name comes from the list the user form builds, and no form has been open.
+    EXPECT_EQ(take(ds_CurrentUserGroup(app)), QStringLiteral("Unknown"));
 
     // Option 1 answers 0 for others and creates no row: a later look-up shows the default.
     ASSERT_EQ(ds_LoginText(App, "OLLY", "OLLY", DS_LOGIN_AUTO_ARGUMENTS), app);
