@@ -1,5 +1,6 @@
 #include "diary/BrowseDIARY.h"
 
+#include "addressbook/BrowseADDRESSBK.h"
 #include "data/DiaryData.h"
 #include "data/JobDays.h"
 #include "data/TestJobs.h"
@@ -414,6 +415,11 @@ void BrowseDIARY::buildMenus()
     narrow->setCheckable(true);
     add(viewMenu, QStringLiteral("&Reset Column Widths"), QStringLiteral("ResetColumnWidths"),
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12), [this] { resetColumnWidths(); });
+
+    QMenu* dataMenu = bar->addMenu(QStringLiteral("&Data"));
+    dataMenu->setObjectName(QStringLiteral("DataMenu"));
+    add(dataMenu, QStringLiteral("Address Boo&k"), QStringLiteral("AddressBook"), {},
+        [this] { BrowseADDRESSBK::browse(m_data, this); });
 
     QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
     m_securityMenu = tools->addMenu(QStringLiteral("&Security"));
