@@ -6,6 +6,7 @@
 #include "data/TestJobs.h"
 #include "diary/CalendarPlacement.h"
 #include "diary/WholeJobQuestion.h"
+#include "options/UpdateOPTIONS.h"
 #include "errors/Presenter.h"
 #include "platform/MachineSettings.h"
 #include "platform/Paths.h"
@@ -422,6 +423,16 @@ void BrowseDIARY::buildMenus()
         [this] { BrowseADDRESSBK::browse(m_data, this); });
 
     QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
+    add(tools, QStringLiteral("&Options"), QStringLiteral("Options"), {}, [this] {
+        ui::globalRequest() = ui::Request::Change;
+        UpdateOPTIONS::call(m_data, this);
+        // Colours, tab captions and tick-box abbreviations may have changed.
+        loadTickBoxes();
+        applyTabs();
+        selectTab(m_tabs->currentIndex());
+        colourDateBox();
+        refreshLists();
+    });
     m_securityMenu = tools->addMenu(QStringLiteral("&Security"));
     m_securityMenu->setObjectName(QStringLiteral("SecurityMenu"));
     add(m_securityMenu, QStringLiteral("Browse &Users"), QStringLiteral("BrowseUsers"), {},
