@@ -4,6 +4,7 @@
 #include "data/DiaryData.h"
 #include "data/JobDays.h"
 #include "data/TestJobs.h"
+#include "daynote/BrowseDAYNOTE.h"
 #include "diary/CalendarPlacement.h"
 #include "diary/WholeJobQuestion.h"
 #include "options/UpdateOPTIONS.h"
@@ -421,6 +422,12 @@ void BrowseDIARY::buildMenus()
     dataMenu->setObjectName(QStringLiteral("DataMenu"));
     add(dataMenu, QStringLiteral("Address Boo&k"), QStringLiteral("AddressBook"), {},
         [this] { BrowseADDRESSBK::browse(m_data, this); });
+    add(dataMenu, QStringLiteral("DAYNOTE (Debug)"), QStringLiteral("DayNoteDebug"), {}, [this] {
+        // The list shows the note on screen; the day is read again afterwards.
+        saveDayNote();
+        BrowseDAYNOTE::browse(m_data, this);
+        setDate(date());
+    });
 
     QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
     add(tools, QStringLiteral("&Options"), QStringLiteral("Options"), {}, [this] {
