@@ -43,7 +43,7 @@ void UpdateADDRESSBK::recordReady()
 bool UpdateADDRESSBK::beforeWrite()
 {
     store::Record& r = m_addressTable.rec();
-    if (r.num(ADR::SortOrder) == 0)
+    if (r.num(ADR::SortOrder) <= 0)
         r.setNum(ADR::SortOrder, r.num(ADR::AddressBkID));
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// "Address Book Details": the title and the lines of one address. A new address is stored at
-// the bottom of the user's order (its sort order is its own number); the list then moves it
-// below the address that was highlighted.
+// "Address Book Details": the title and the lines of one address. A new address, primed with a
+// passing negative sort order, is stored at the bottom of the user's order (its sort order
+// becomes its own number); the list then moves it below the address that was highlighted.
 #include "ui/DataFormTable.h"
 #include "ui/FormWindow.h"
 

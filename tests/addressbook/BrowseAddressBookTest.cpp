@@ -17,6 +17,19 @@ using namespace hal;
 using namespace hal::app;
 using namespace hal::test;
 
+// Opens a new address (primed, not yet saved) and keeps it open until the parent lets go.
+HAL_TEST_CHILD(holdNewAddress)
+{
+    Station station;
+    data::FILEMANAGER& m = station.data->access(addressBookTable());
+    if (m.open() != Level::Benign || m.prime() != Level::Benign)
+        return 1;
+    say("primed");
+    waitForParent();
+    m.cancelAutoInc();
+    return 0;
+}
+
 namespace {
 
 using Move = AddressOrder::Move;
@@ -170,6 +183,32 @@ TEST_F(BrowseAddressBookTest, TheJobFormPicksAnAddressFromTheBook)
     });
     lookup->click();
     EXPECT_EQ(form.control<QPlainTextEdit>("DIA:UNLOADINGADDRESS")->toPlainText(), QStringLiteral("2 High St\nYork"));
+}
+
+// Two stations adding an address at the same time both get their form.
+TEST_F(BrowseAddressBookTest, AnotherStationsUnsavedNewAddressDoesNotBlockOurs)
+{
+    auto child = startChild(QStringLiteral("holdNewAddress"));
+    ASSERT_TRUE(waitForLine(*child, QStringLiteral("primed")));
+    ui::globalRequest() = ui::Request::None;
+    BrowseADDRESSBK w(*data);
+    script->expectDialog(QStringLiteral("BrowseADDRESSBK"), [&](QDialog& d) {
+        QTest::keyClick(w.view(), Qt::Key_End);
+        EXPECT_EQ(highlighted(w), QStringLiteral("A5"));
+        script->expectDialog(QStringLiteral("UpdateADDRESSBK"), [](QDialog& f) {
+            static_cast<UpdateADDRESSBK&>(f).titleEntry()->setText(QStringLiteral("Ours"));
+            static_cast<UpdateADDRESSBK&>(f).okButton()->click();
+            return f.result();
+        });
+        w.button(ui::Request::Insert)->click();
+        w.closeButton()->click();
+        return d.result();
+    });
+    w.run();
+    child->closeWriteChannel();
+    ASSERT_TRUE(child->waitForFinished(10000));
+    EXPECT_EQ(child->exitCode(), 0);
+    EXPECT_EQ(stored(), (QStringList{"A1|1", "A2|2", "A3|3", "A4|4", "A5|5", "Ours|7"}));
 }
 
 }  // namespace
