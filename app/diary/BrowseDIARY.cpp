@@ -1,10 +1,13 @@
 #include "diary/BrowseDIARY.h"
 
+#include "addressbook/BrowseADDRESSBK.h"
 #include "data/DiaryData.h"
 #include "data/JobDays.h"
 #include "data/TestJobs.h"
+#include "daynote/BrowseDAYNOTE.h"
 #include "diary/CalendarPlacement.h"
 #include "diary/WholeJobQuestion.h"
+#include "options/UpdateOPTIONS.h"
 #include "errors/Presenter.h"
 #include "platform/MachineSettings.h"
 #include "platform/Paths.h"
@@ -415,7 +418,28 @@ void BrowseDIARY::buildMenus()
     add(viewMenu, QStringLiteral("&Reset Column Widths"), QStringLiteral("ResetColumnWidths"),
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12), [this] { resetColumnWidths(); });
 
+    QMenu* dataMenu = bar->addMenu(QStringLiteral("&Data"));
+    dataMenu->setObjectName(QStringLiteral("DataMenu"));
+    add(dataMenu, QStringLiteral("Address Boo&k"), QStringLiteral("AddressBook"), {},
+        [this] { BrowseADDRESSBK::browse(m_data, this); });
+    add(dataMenu, QStringLiteral("DAYNOTE (Debug)"), QStringLiteral("DayNoteDebug"), {}, [this] {
+        // The list shows the note on screen; the day is read again afterwards.
+        saveDayNote();
+        BrowseDAYNOTE::browse(m_data, this);
+        setDate(date());
+    });
+
     QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
+    add(tools, QStringLiteral("&Options"), QStringLiteral("Options"), {}, [this] {
+        ui::globalRequest() = ui::Request::Change;
+        UpdateOPTIONS::call(m_data, this);
+        // Colours, tab captions and tick-box abbreviations may have changed.
+        loadTickBoxes();
+        applyTabs();
+        selectTab(m_tabs->currentIndex());
+        colourDateBox();
+        refreshLists();
+    });
     m_securityMenu = tools->addMenu(QStringLiteral("&Security"));
     m_securityMenu->setObjectName(QStringLiteral("SecurityMenu"));
     add(m_securityMenu, QStringLiteral("Browse &Users"), QStringLiteral("BrowseUsers"), {},

@@ -1,5 +1,6 @@
 #include "jobform/UpdateDIARY.h"
 
+#include "addressbook/BrowseADDRESSBK.h"
 #include "data/CurrentUser.h"
 #include "data/DiaryData.h"
 #include "data/View.h"
@@ -161,6 +162,7 @@ UpdateDIARY::UpdateDIARY(DiaryData& data, bool copy, QWidget* parent)
     cancelButton()->setToolTip(QStringLiteral("Close window without saving"));
     fillTypeList();
     fillResourceLists();
+    pickAddress = [this] { return BrowseADDRESSBK::pickAddress(m_data, this); };
 }
 
 UpdateDIARY::~UpdateDIARY()

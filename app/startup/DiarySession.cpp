@@ -202,21 +202,7 @@ void DiarySession::copyOptionsToGlobals()
     options.setOrder(-1);
     if (options.next() != Level::Benign)
         return;
-    const store::Record& r = options.rec();
-    Globals& g = globals();
-    for (int n = 1; n <= 3; ++n) {
-        g.userTypes[size_t(n - 1)] = r.text(OPT::userType(n));
-        g.userTypeTabNames[size_t(n - 1)] = r.text(OPT::userTypeTabName(n));
-    }
-    g.defaultSiteTime = r.asText(OPT::DefaultSiteTime);
-    g.defaultDepotTime = r.asText(OPT::DefaultDepotTime);
-    g.calendarPositionScaler = r.decimal(OPT::CalendarPositionScaler);
-    g.calendarSizeScaler = r.decimal(OPT::CalendarSizeScaler);
-    g.calendarXOffset = int(r.num(OPT::CalendarXOffset));
-    g.calendarYOffset = int(r.num(OPT::CalendarYOffset));
-    for (int i = 0; i < OPT::ColourCount; ++i)
-        g.colours[size_t(i)] = int(r.num(OPT::colourFields[size_t(i)]));
-    g.colourTabs = r.num(OPT::ColourTabs) != 0;
+    globals().takeOptions(options.rec());
 }
 
 bool DiarySession::closeSession(const std::function<void()>& saveNote)

@@ -4,6 +4,10 @@
 #include <QString>
 #include <array>
 
+namespace hal::store {
+class Record;
+}
+
 namespace hal::app {
 
 struct Globals {
@@ -29,6 +33,9 @@ struct Globals {
     QString companyName;
 
     int colour(int optionsField) const;  // one of the ten OPTIONS colour fields
+    // Takes the values other windows use from an OPTIONS record: type names and tab names,
+    // default times, calendar placement, colours and coloured tabs.
+    void takeOptions(const store::Record& options);
 };
 
 Globals& globals();

@@ -2,6 +2,8 @@
 
 #include "tables/TableBuilder.h"
 
+#include <QRandomGenerator>
+
 namespace hal::app {
 
 using namespace hal::store;
@@ -27,6 +29,11 @@ const TableDef& addressBookTable()
 {
     static TableDef def = buildAddressBook();
     return def;
+}
+
+void primeAddressBook(store::Record& rec)
+{
+    rec.setNum(ADR::SortOrder, -1 - qint64(QRandomGenerator::global()->bounded(1 << 30)));
 }
 
 }  // namespace hal::app

@@ -40,7 +40,7 @@ const std::vector<StoredTable>& storedTables()
             {absence, absence, 4, QStringLiteral("DATA\\ABSENCE.TPS"), nullptr},
             {&aliasAbsenceTable(), absence, 4, {}, nullptr},
             {&dayNoteTable(), &dayNoteTable(), 4, QStringLiteral("DATA\\DAYNOTE.TPS"), nullptr},
-            {&addressBookTable(), &addressBookTable(), 1, {}, nullptr},
+            {&addressBookTable(), &addressBookTable(), 1, {}, primeAddressBook},
             {&optionsTable(), &optionsTable(), 12, QStringLiteral("DATA\\OPTIONS.TPS"), nullptr},
             {&activityTable(), &activityTable(), 2, {}, nullptr},
         };

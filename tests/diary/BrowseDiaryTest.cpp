@@ -2,6 +2,7 @@
 // and storage rules, row colours, rights, column layouts and closing.
 #include "SessionFixture.h"
 #include "diary/BrowseDIARY.h"
+#include "options/UpdateOPTIONS.h"
 #include "store/DayNumbers.h"
 #include "ui/AccessCheck.h"
 #include "ui/ListPane.h"
@@ -12,6 +13,8 @@
 #include "ui/DateCalendar.h"
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QMenu>
 #include <QLabel>
@@ -613,4 +616,33 @@ TEST_F(BrowseDiaryTest, ALayoutStoredByColumnNumbersStillAppliesAndIsWrittenBack
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(setting("UserBrowseFormat").startsWith(QStringLiteral("DIA:LoadingAddress:150,DIA:CustomerName:222,DIA:Type:")));
 }
+
+// "&Options" opens the options window; afterwards the window shows the new tab captions and
+// colours.
+TEST_F(BrowseDiaryTest, OptionsMenuReappliesTabsAndColours)
+{
+    presetOptions([](store::Record&) {});
+    openWindow();
+    window->setDate(monday);
+    EXPECT_FALSE(window->typeTabs()->isTabVisible(BrowseDIARY::TabUser2));
+    script->expectDialog(QStringLiteral("UpdateOPTIONS"), [this](QDialog& d) {
+        auto& w = static_cast<app::UpdateOPTIONS&>(d);
+        auto* type = w.control<QLineEdit>(QStringLiteral("OPT:UserType2"));
+        type->setText(QStringLiteral("Crate Hire"));
+        emit type->editingFinished();
+        script->expectDialog(QStringLiteral("Select A Color"), [](QDialog& c) {
+            static_cast<QColorDialog&>(c).setCurrentColor(QColor(1, 2, 3));
+            c.accept();
+            return c.result();
+        });
+        w.colourBox(app::OPT::DefaultColour)->click();
+        w.okButton()->click();
+        return d.result();
+    });
+    window->action(QStringLiteral("Options"))->trigger();
+    EXPECT_TRUE(window->typeTabs()->isTabVisible(BrowseDIARY::TabUser2));
+    EXPECT_EQ(window->typeTabs()->tabText(BrowseDIARY::TabUser2), QStringLiteral("Crate Hires"));
+    EXPECT_EQ(window->titleBoxColour(), 1 + 2 * 256 + 3 * 65536);
+}
+
 }  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// Blowfish in ECB mode over whole 8-byte blocks, with the key schedule made once per key.
+// Only the "Blow64" compatibility encoding uses it; it is no protection for anything.
+#include <QByteArray>
+#include <memory>
+
+namespace hal::app {
+
+class BlowfishEcb {
+public:
+    // `key`: 1 to 56 bytes.
+    explicit BlowfishEcb(const QByteArray& key);
+    ~BlowfishEcb();
+    BlowfishEcb(const BlowfishEcb&) = delete;
+    BlowfishEcb& operator=(const BlowfishEcb&) = delete;
+
+    const QByteArray& key() const { return m_key; }
+    // `data` must be a whole number of blocks.
+    QByteArray encrypt(const QByteArray& data) const;
+    QByteArray decrypt(const QByteArray& data) const;
+
+    static constexpr int BlockSize = 8;
+
+private:
+    QByteArray run(const QByteArray& data, bool encrypting) const;
+
+    struct Schedule;
+    QByteArray m_key;
+    std::unique_ptr<Schedule> m_schedule;
+};
+
+}  // namespace hal::app
