@@ -1,0 +1,68 @@
+#include "resources/ResourceList.h"
+
+#include "data/DiaryData.h"
+
+#include <QCheckBox>
+#include <QVBoxLayout>
+
+namespace hal::app {
+
+QString ResourceList::crewMark() { return QStringLiteral("\u2714"); }
+
+ResourceList::ResourceList(DiaryData& data, const ResourceListLayout& layout, QWidget* parent)
+    : detail::ResourceListSource(data.access(*layout.def)),
+      ui::ListWindow(layout.procedure, m_listSource, parent),
+      m_data(data),
+      m_layout(layout)
+{
+    m_listSource.file().open();
+    setWindowTitle(layout.title);
+    m_listSource.variables().bind(QStringLiteral("LOC:IncludeArchived"), &m_includeArchived);
+    if (layout.archivedField >= 0) {
+        m_showHidden = new QCheckBox(QStringLiteral("Show Hidden (grey)"), this);
+        m_showHidden->setObjectName(QStringLiteral("?LOC:INCLUDEARCHIVED"));
+        static_cast<QVBoxLayout*>(this->layout())->insertWidget(2, m_showHidden);
+        connect(m_showHidden, &QCheckBox::toggled, this, [this](bool on) {
+            m_includeArchived = on ? 1 : 0;
+            reread();
+        });
+    }
+    accessItem = layout.rightsItem;
+    if (!accessItem.isEmpty())
+        rightsList = QStringLiteral("Access|Change|View");
+    addSortOrder({layout.tab, layout.key, 0, layout.filter, {}});
+    QStringList names;
+    for (int f : layout.fields)
+        names << layout.def->fields[size_t(f)].name;
+    pane().setColumns(layout.headers, names);
+    pane().model().setShading(true);
+    list().formatRow = [this](ui::ListRow& row, int) {
+        const store::Record& r = m_listSource.rec();
+        const bool hidden = m_layout.archivedField >= 0 && r.num(m_layout.archivedField) != 0;
+        row.values.clear();
+        for (int f : m_layout.fields) {
+            if (f == m_layout.crewField)
+                row.values << (r.num(f) != 0 ? crewMark() : QString());
+            else
+                row.values << r.asText(f).trimmed();
+        }
+        ui::CellColours colours;
+        if (hidden)
+            colours.foreground = kHiddenColour;
+        row.colours.assign(m_layout.fields.size(), colours);
+    };
+}
+
+ResourceList::~ResourceList()
+{
+    m_listSource.view().close();
+    m_listSource.file().close();
+}
+
+void ResourceList::reread()
+{
+    list().resetFromList();
+    pane().showPage();
+}
+
+}  // namespace hal::app
