@@ -119,6 +119,9 @@ BrowseDIARY::BrowseDIARY(DiaryData& data, QWidget* parent)
     : QMainWindow(parent), m_data(data), m_session(std::make_unique<DiarySession>(data)), m_clash(data), m_notes(data)
 {
     setObjectName(QStringLiteral("BrowseDIARY"));
+    // Made now, so its entries can be installed before the window opens.
+    m_dataMenu = new QMenu(QStringLiteral("&Data"), this);
+    m_dataMenu->setObjectName(QStringLiteral("DataMenu"));
     endProgram = [this] {
         m_stage = Stage::Ended;
         hide();
@@ -414,6 +417,8 @@ void BrowseDIARY::buildMenus()
     narrow->setCheckable(true);
     add(viewMenu, QStringLiteral("&Reset Column Widths"), QStringLiteral("ResetColumnWidths"),
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12), [this] { resetColumnWidths(); });
+
+    bar->addMenu(m_dataMenu);
 
     QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
     m_securityMenu = tools->addMenu(QStringLiteral("&Security"));

@@ -77,4 +77,26 @@ ui::Response ResourceForm::call(DiaryData& data, const ResourceFormLayout& layou
     return form.run();
 }
 
+QString addOrAmend(DiaryData& data, const ResourceFormLayout& layout, const QString& current, QWidget* parent)
+{
+    data::FILEMANAGER& file = data.access(*layout.def);
+    if (file.open() != Level::Benign)
+        return {};
+    const QString name = current.trimmed();
+    file.rec().clear();
+    file.rec().setText(layout.nameField, name);
+    const bool exists = !name.isEmpty() && file.fetch(layout.nameKey) == Level::Benign;
+    if (!exists) {
+        file.rec().clear();
+        file.rec().setText(layout.nameField, name);
+        ui::globalBufferPrimed() = true;
+    }
+    ui::globalRequest() = exists ? ui::Request::Change : ui::Request::Insert;
+    const ui::Response response = ResourceForm::call(data, layout, parent);
+    ui::globalBufferPrimed() = false;
+    const QString stored = response == ui::Response::Completed ? file.rec().text(layout.nameField).trimmed() : QString();
+    file.close();
+    return stored;
+}
+
 }  // namespace hal::app

@@ -33,7 +33,13 @@ struct ResourceFormLayout {
     int commentField = 0;
     QString removeTitle;
     QString removeText;
+    int nameKey = 0;  // the unique key on the name
 };
+
+// Opens the form from a drop list: amends the record `current` names, or adds one (with that
+// name filled in) when it names none. Returns the name stored, or an empty text when nothing
+// was stored.
+QString addOrAmend(DiaryData& data, const ResourceFormLayout& layout, const QString& current, QWidget* parent);
 
 namespace detail {
 // The form's table, made before the form window that keeps a reference to it.

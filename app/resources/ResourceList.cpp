@@ -1,6 +1,7 @@
 #include "resources/ResourceList.h"
 
 #include "data/DiaryData.h"
+#include "diary/ClashChecks.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>
@@ -43,6 +44,8 @@ ResourceList::ResourceList(DiaryData& data, const ResourceListLayout& layout, QW
         for (int f : m_layout.fields) {
             if (f == m_layout.crewField)
                 row.values << (r.num(f) != 0 ? crewMark() : QString());
+            else if (m_layout.def->fields[size_t(f)].type == store::FieldType::Date)
+                row.values << (r.num(f) > 0 ? shortDateText(int(r.num(f))) : QString());
             else
                 row.values << r.asText(f).trimmed();
         }

@@ -22,6 +22,7 @@ const ResourceFormLayout& UpdateDRIVER::layout()
         QStringLiteral("Remove Driver"),
         QStringLiteral("Do you really want to permanently delete this driver,|or simply mark them as \"Archived\"?||"
                        "NB: Deleted drivers will no longer be visible in past jobs."),
+        DRI::ByDriver,
     };
     return l;
 }

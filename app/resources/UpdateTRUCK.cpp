@@ -22,6 +22,7 @@ const ResourceFormLayout& UpdateTRUCK::layout()
         QStringLiteral("Remove Truck"),
         QStringLiteral("Do you really want to permanently delete this truck,|or simply mark it as \"Archived\"?||"
                        "NB: Deleted trucks will no longer be visible in past jobs."),
+        TRU::ByTruckRegNo,
     };
     return l;
 }
