@@ -24,6 +24,7 @@ const ResourceListLayout& BrowseDRIVER::layout()
         {DRI::Driver, DRI::CrewOnly, DRI::Comment},
         DRI::CrewOnly,
         QStringLiteral("Driver List"),
+        DIA::ByDriverDateTime,
     };
     return l;
 }

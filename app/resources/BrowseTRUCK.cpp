@@ -24,6 +24,7 @@ const ResourceListLayout& BrowseTRUCK::layout()
         {TRU::TruckRegNo, TRU::Comment},
         -1,
         QStringLiteral("Truck List"),
+        DIA::ByTruckDateTime,
     };
     return l;
 }

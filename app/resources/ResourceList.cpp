@@ -1,9 +1,14 @@
 #include "resources/ResourceList.h"
 
 #include "data/DiaryData.h"
+#include "data/View.h"
 #include "diary/ClashChecks.h"
+#include "store/DayNumbers.h"
+#include "tables/Tables.h"
 
 #include <QCheckBox>
+#include <QDate>
+#include <limits>
 #include <QVBoxLayout>
 
 namespace hal::app {
@@ -53,13 +58,39 @@ ResourceList::ResourceList(DiaryData& data, const ResourceListLayout& layout, QW
         if (hidden)
             colours.foreground = kHiddenColour;
         row.colours.assign(m_layout.fields.size(), colours);
+        if (m_layout.bookingKey >= 0)
+            row.toolTip = nextBookings(r.text(m_layout.fields.front()), store::dayNumber(QDate::currentDate()));
     };
+    if (layout.bookingKey >= 0)
+        m_data.access(aliasDiary2Table()).open();
 }
 
 ResourceList::~ResourceList()
 {
+    if (m_layout.bookingKey >= 0)
+        m_data.access(aliasDiary2Table()).close();
     m_listSource.view().close();
     m_listSource.file().close();
+}
+
+QString ResourceList::nextBookings(const QString& name, int today, int count)
+{
+    // Only the rows on the page ask, each through the key that starts with its name, so the
+    // cost follows the page and never the size of the diary.
+    data::FILEMANAGER& diary = m_data.access(aliasDiary2Table());
+    data::View view(diary);
+    view.setOrder(m_layout.bookingKey);
+    view.setRange({data::RangeValue::literal(name)}, data::RangeValue::literal(QString::number(today)),
+                  data::RangeValue::literal(QString::number(std::numeric_limits<qint32>::max())));
+    QStringList lines;
+    if (view.open() == Level::Benign) {
+        while (lines.size() < count && view.next() == store::Ok) {
+            const store::Record& r = diary.rec();
+            lines << shortDateText(int(r.num(DIA::Date))) + QStringLiteral("  ") + r.text(DIA::CustomerName).trimmed();
+        }
+        view.close();
+    }
+    return lines.isEmpty() ? QStringLiteral("No bookings from today") : lines.join(QLatin1Char('\n'));
 }
 
 void ResourceList::reread()

@@ -31,6 +31,9 @@ struct ResourceListLayout {
     std::vector<int> fields;
     int crewField = -1;      // a column of this field shows a mark for 1 instead of the number
     QString rightsItem;      // empty: no rights asked
+    // The job-day key whose first component is this list's name (-1: rows get no tip of the
+    // bookings ahead).
+    int bookingKey = -1;
 };
 
 namespace detail {
@@ -53,6 +56,9 @@ public:
     data::FILEMANAGER& file() { return m_listSource.file(); }
     // Reads the list again from the top (after the box changed).
     void reread();
+    // The tip of a row: the next bookings from `today` under `name`, as "date  customer"
+    // lines (at most `count`), or a line saying there are none.
+    QString nextBookings(const QString& name, int today, int count = 3);
 
 private:
     DiaryData& m_data;

@@ -10,6 +10,7 @@
 #include "resources/UpdateDRIVER.h"
 #include "startup/Globals.h"
 #include "store/DayNumbers.h"
+#include "diary/ClashChecks.h"
 #include "ui/AccessCheck.h"
 
 #include <QCheckBox>
@@ -148,6 +149,16 @@ TEST_F(FleetTest, ArchivingATruckHidesItFromTheListsUntilShownButJobsKeepItsName
     EXPECT_EQ(shown(list), (QStringList{QStringLiteral("AAA 100|"), QStringLiteral("BBB 200| (grey)")}));
     list.showHiddenBox()->setChecked(false);
     EXPECT_EQ(shown(list), QStringList{QStringLiteral("AAA 100|")});
+    // Viewing offers no way to change the registration.
+    script->expectDialog(QStringLiteral("UpdateTRUCK"), [](QDialog& d) {
+        auto& form = static_cast<app::ResourceForm&>(d);
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("View Record"));
+        EXPECT_EQ(form.nameBox()->text(), QStringLiteral("AAA 100"));
+        EXPECT_TRUE(form.nameBox()->isReadOnly());
+        form.cancelForm();
+        return d.result();
+    });
+    list.button(ui::Request::View)->click();
 
     EXPECT_EQ(rows(app::truckTable(), app::TRU::ByTruckRegNo, {QStringLiteral("TRU:TruckRegNo"), QStringLiteral("TRU:Archived")}),
               (QStringList{QStringLiteral("AAA 100|0"), QStringLiteral("BBB 200|1")}));
@@ -337,6 +348,36 @@ TEST_F(FleetTest, TheListRightsGateTheWindowAndItsButtons)
     ASSERT_TRUE(staff.initialise());
     EXPECT_EQ(rights->asked.last(), QStringLiteral("Driver List"));
     EXPECT_FALSE(staff.button(ui::Request::Insert)->isEnabled());
+}
+
+TEST_F(FleetTest, ARowsTipShowsTheNextThreeBookingsFromToday)
+{
+    const int today = store::dayNumber(QDate::currentDate());
+    addTruck(QStringLiteral("AAA 100"));
+    addTruck(QStringLiteral("BBB 200"));
+    addDriver(QStringLiteral("Dave"));
+    addJobDay(QStringLiteral("Past"), today - 1, {QStringLiteral("AAA 100")}, {QStringLiteral("Dave")});
+    addJobDay(QStringLiteral("Later"), today + 9, {QStringLiteral("AAA 100")}, {});
+    addJobDay(QStringLiteral("Today"), today, {QStringLiteral("AAA 100")}, {});
+    addJobDay(QStringLiteral("Second slot"), today + 1, {QStringLiteral("BBB 200"), QStringLiteral("AAA 100")}, {});
+    addJobDay(QStringLiteral("Soon"), today + 2, {QStringLiteral("AAA 100")}, {QStringLiteral("Dave")});
+    addJobDay(QStringLiteral("Last"), today + 20, {QStringLiteral("AAA 100")}, {});
+
+    auto tip = [](ui::ListWindow& w, int row) {
+        return w.model().data(w.model().index(row, 0), Qt::ToolTipRole).toString();
+    };
+    auto line = [](int day, const char* customer) {
+        return app::shortDateText(day) + QStringLiteral("  ") + QString::fromLatin1(customer);
+    };
+    app::BrowseTRUCK fleet(*data);
+    ASSERT_TRUE(fleet.initialise());
+    EXPECT_EQ(tip(fleet, 0), QStringList({line(today, "Today"), line(today + 2, "Soon"), line(today + 9, "Later")}).join('\n'));
+    EXPECT_EQ(tip(fleet, 1), line(today + 1, "Second slot"));
+
+    app::BrowseDRIVER staff(*data);
+    ASSERT_TRUE(staff.initialise());
+    EXPECT_EQ(tip(staff, 0), line(today + 2, "Soon"));
+    EXPECT_EQ(staff.nextBookings(QStringLiteral("Nobody"), today), QStringLiteral("No bookings from today"));
 }
 
 }  // namespace
