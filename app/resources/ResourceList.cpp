@@ -35,7 +35,7 @@ ResourceList::ResourceList(DiaryData& data, const ResourceListLayout& layout, QW
     }
     accessItem = layout.rightsItem;
     if (!accessItem.isEmpty())
-        rightsList = QStringLiteral("Access|Change|View");
+        rightsList = QStringLiteral("Access|Change|View") + QString(29, QLatin1Char('|'));  // 32 entries
     addSortOrder({layout.tab, layout.key, 0, layout.filter, {}});
     QStringList names;
     for (int f : layout.fields)

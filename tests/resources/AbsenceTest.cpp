@@ -68,16 +68,8 @@ TEST_F(AbsenceTest, ANewAbsenceStartsOnTheMainWindowsDateAndNeverEndsBeforeItSta
     addDriver(QStringLiteral("Ann"));
     addDriver(QStringLiteral("Carl"));
     addDriver(QStringLiteral("Gone"));
-    {
-        data::FILEMANAGER& m = open(app::driverTable());
-        for (auto [name, field] : {std::pair{"Carl", app::DRI::CrewOnly}, std::pair{"Gone", app::DRI::Archived}}) {
-            m.rec().clear();
-            m.rec().setText(app::DRI::Driver, QString::fromLatin1(name));
-            ASSERT_EQ(m.fetch(app::DRI::ByDriver), Level::Benign);
-            m.rec().setNum(field, 1);
-            ASSERT_EQ(m.update(), Level::Benign);
-        }
-    }
+    markDriver(QStringLiteral("Carl"), app::DRI::CrewOnly);
+    markDriver(QStringLiteral("Gone"), app::DRI::Archived);
     ui::globalRequest() = ui::Request::Insert;
     app::UpdateABSENCE form(*data);
     ASSERT_TRUE(form.initialise());

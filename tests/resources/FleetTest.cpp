@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 using namespace hal;
 using namespace hal::test;
@@ -39,7 +40,8 @@ public:
         return mask;
     }
     void showRestricted() override { ++restricted; }
-    void setAccess(const QString&, const QString&) override {}
+    QStringList editors;
+    void setAccess(const QString& item, const QString& list) override { editors << item + QLatin1Char('=') + list; }
 };
 
 class FleetTest : public DiaryTest {
@@ -176,16 +178,8 @@ TEST_F(FleetTest, ACrewOnlyPersonIsOfferedForCrewButNotAsADriver)
     addDriver(QStringLiteral("Ann"));
     addDriver(QStringLiteral("Carl"));
     addDriver(QStringLiteral("Gone"));
-    {
-        data::FILEMANAGER& m = open(app::driverTable());
-        for (auto [name, field] : {std::pair{"Carl", app::DRI::CrewOnly}, std::pair{"Gone", app::DRI::Archived}}) {
-            m.rec().clear();
-            m.rec().setText(app::DRI::Driver, QString::fromLatin1(name));
-            ASSERT_EQ(m.fetch(app::DRI::ByDriver), Level::Benign);
-            m.rec().setNum(field, 1);
-            ASSERT_EQ(m.update(), Level::Benign);
-        }
-    }
+    markDriver(QStringLiteral("Carl"), app::DRI::CrewOnly);
+    markDriver(QStringLiteral("Gone"), app::DRI::Archived);
     app::BrowseDRIVER staff(*data);
     ASSERT_TRUE(staff.initialise());
     const QString mark = app::ResourceList::crewMark();
@@ -348,6 +342,9 @@ TEST_F(FleetTest, TheListRightsGateTheWindowAndItsButtons)
     ASSERT_TRUE(staff.initialise());
     EXPECT_EQ(rights->asked.last(), QStringLiteral("Driver List"));
     EXPECT_FALSE(staff.button(ui::Request::Insert)->isEnabled());
+    // Ctrl+F8 opens the rights editor on the list's three rights, in the library's 32 slots.
+    QTest::keyClick(staff.view(), Qt::Key_F8, Qt::ControlModifier);
+    EXPECT_EQ(rights->editors, QStringList{QStringLiteral("Driver List=Access|Change|View") + QString(29, QLatin1Char('|'))});
 }
 
 TEST_F(FleetTest, ARowsTipShowsTheNextThreeBookingsFromToday)

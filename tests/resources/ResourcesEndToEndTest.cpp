@@ -127,14 +127,7 @@ TEST_F(ResourcesEndToEndTest, TheJobFormPicksCrewFromTheStaffAndAddsADriverFromI
 {
     addDriver(QStringLiteral("Ann"));
     addDriver(QStringLiteral("Carl"));
-    {
-        data::FILEMANAGER& m = open(app::driverTable());
-        m.rec().clear();
-        m.rec().setText(app::DRI::Driver, QStringLiteral("Carl"));
-        ASSERT_EQ(m.fetch(app::DRI::ByDriver), Level::Benign);
-        m.rec().setNum(app::DRI::CrewOnly, 1);
-        ASSERT_EQ(m.update(), Level::Benign);
-    }
+    markDriver(QStringLiteral("Carl"), app::DRI::CrewOnly);
     openMainWindow();
     script->expectDialog(QStringLiteral("UpdateDIARY"), [this](QDialog& d) {
         auto& form = static_cast<app::UpdateDIARY&>(d);
