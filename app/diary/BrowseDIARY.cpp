@@ -122,6 +122,9 @@ BrowseDIARY::BrowseDIARY(DiaryData& data, QWidget* parent)
     : QMainWindow(parent), m_data(data), m_session(std::make_unique<DiarySession>(data)), m_clash(data), m_notes(data)
 {
     setObjectName(QStringLiteral("BrowseDIARY"));
+    // Made now, so its entries can be installed before the window opens.
+    m_dataMenu = new QMenu(QStringLiteral("&Data"), this);
+    m_dataMenu->setObjectName(QStringLiteral("DataMenu"));
     endProgram = [this] {
         m_stage = Stage::Ended;
         hide();
@@ -418,11 +421,10 @@ void BrowseDIARY::buildMenus()
     add(viewMenu, QStringLiteral("&Reset Column Widths"), QStringLiteral("ResetColumnWidths"),
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12), [this] { resetColumnWidths(); });
 
-    QMenu* dataMenu = bar->addMenu(QStringLiteral("&Data"));
-    dataMenu->setObjectName(QStringLiteral("DataMenu"));
-    add(dataMenu, QStringLiteral("Address Boo&k"), QStringLiteral("AddressBook"), {},
+    bar->addMenu(m_dataMenu);
+    add(m_dataMenu, QStringLiteral("Address Boo&k"), QStringLiteral("AddressBook"), {},
         [this] { BrowseADDRESSBK::browse(m_data, this); });
-    add(dataMenu, QStringLiteral("DAYNOTE (Debug)"), QStringLiteral("DayNoteDebug"), {}, [this] {
+    add(m_dataMenu, QStringLiteral("DAYNOTE (Debug)"), QStringLiteral("DayNoteDebug"), {}, [this] {
         // The list shows the note on screen; the day is read again afterwards.
         saveDayNote();
         BrowseDAYNOTE::browse(m_data, this);

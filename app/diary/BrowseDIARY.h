@@ -100,6 +100,8 @@ public:
     // The day list's right-click menu (the caller owns it).
     QMenu* dayPopup();
     QAction* action(const QString& objectName) const;
+    // The Data menu, which the lists of other parts of the program join.
+    QMenu* dataMenu() const { return m_dataMenu; }
     int dateBoxColour() const { return m_dateColour; }
     int titleBoxColour() const { return m_titleColour; }
     const ClashChecks& clashChecks() const { return m_clash; }
@@ -160,6 +162,7 @@ private:
     ColouredTabBar* m_tabs = nullptr;
     QPlainTextEdit* m_note = nullptr;
     QMenu* m_securityMenu = nullptr;
+    QMenu* m_dataMenu = nullptr;
     QAction* m_backupAction = nullptr;
     QAction* m_testDataAction = nullptr;
     QAction* m_companyAction = nullptr;

@@ -1,11 +1,11 @@
 #pragma once
 // The question a multi-day job raises when one of its days is changed or deleted: the whole
 // job, or just this day's entry.
-#include <QDialog>
+#include "diary/TwoChoiceQuestion.h"
 
 namespace hal::app {
 
-class WholeJobQuestion : public QDialog {
+class WholeJobQuestion : public TwoChoiceQuestion {
 public:
     enum Answer { WholeJob = 10, ThisDay = 11 };
     // `objectName` names the window for the scripted presenter; `wholeIsDefault` chooses the

@@ -19,6 +19,7 @@
 #include "tables/Tables.h"
 #include "ui/DateCalendar.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -171,9 +172,21 @@ UpdateDIARY::~UpdateDIARY()
     m_data.access(diaryTable()).close();
 }
 
+namespace {
+std::vector<std::function<void(UpdateDIARY&, DiaryData&)>>& setups()
+{
+    static std::vector<std::function<void(UpdateDIARY&, DiaryData&)>> s;
+    return s;
+}
+}  // namespace
+
+void UpdateDIARY::addSetup(std::function<void(UpdateDIARY&, DiaryData&)> setup) { setups().push_back(std::move(setup)); }
+
 ui::Response UpdateDIARY::call(DiaryData& data, bool copy, QWidget* parent)
 {
     UpdateDIARY form(data, copy, parent);
+    for (const auto& setup : setups())
+        setup(form, data);
     return form.run();
 }
 
@@ -383,6 +396,14 @@ QWidget* UpdateDIARY::buildTruckTab()
         trucks->addWidget(new QLabel(QStringLiteral("Truck %1").arg(i + 1), tab), 0, i);
         trucks->addWidget(m_trucks[size_t(i)], 1, i);
         drivers->addWidget(m_drivers[size_t(i)], 0, i);
+        // Each list can add or amend its truck or person, from its own right-click menu.
+        for (auto [list, truck] : {std::pair{m_trucks[size_t(i)], true}, std::pair{m_drivers[size_t(i)], false}}) {
+            auto* edit = new QAction(QStringLiteral("&Add/Amend..."), list);
+            edit->setObjectName(list->objectName() + QStringLiteral(":Edit"));
+            list->addAction(edit);
+            list->setContextMenuPolicy(Qt::ActionsContextMenu);
+            connect(edit, &QAction::triggered, this, [this, list, truck] { editResourceOf(list, truck); });
+        }
     }
     form->addRow(QStringLiteral("Trucks:"), trucks);
     form->addRow(QStringLiteral("Drivers:"), drivers);
@@ -927,6 +948,25 @@ void UpdateDIARY::chooseCrew()
     m_crewNames->setText(insertCrewName(m_crewNames->text(), cursor, name));
     m_crewNames->setFocus();
     m_crewNames->setCursorPosition(cursor);
+}
+
+void UpdateDIARY::editResourceOf(QComboBox* list, bool truck)
+{
+    if (!editResource || m_view)
+        return;
+    const QString name = editResource(truck, listName(list));
+    if (name.isEmpty())
+        return;
+    // The lists are read again (a rename or a new entry changes them all); each keeps its name.
+    const std::array<QString, 3> trucks = names(m_trucks);
+    const std::array<QString, 3> drivers = names(m_drivers);
+    fillResourceLists();
+    for (size_t i = 0; i < 3; ++i) {
+        setListName(m_trucks[i], trucks[i]);
+        setListName(m_drivers[i], drivers[i]);
+    }
+    setListName(list, name);
+    markBookedResources();
 }
 
 void UpdateDIARY::chooseAddress(bool loading)

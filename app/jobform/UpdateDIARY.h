@@ -54,6 +54,13 @@ public:
     std::function<QString()> pickAddress;
     std::function<QString()> pickCrewMember;
     std::function<void(int diaryId)> printJob;
+    // The truck or person form from a drop list's "Add/Amend..." entry, on the name the list
+    // shows (empty: a new one); returns the name stored, empty when nothing was.
+    std::function<QString(bool truck, const QString& current)> editResource;
+
+    // Steps run on every form call() opens, before it initialises: how the program hands the
+    // windows above to the form. Each part of the program adds its own, once.
+    static void addSetup(std::function<void(UpdateDIARY&, DiaryData&)> setup);
 
     // The job's days: ids in block order, and the position (1-based) of the day on screen.
     const std::vector<int>& dayList() const { return m_dayList; }
@@ -101,6 +108,7 @@ private:
     void openRoute();
     void chooseDate();
     void chooseCrew();
+    void editResourceOf(QComboBox* list, bool truck);
     void chooseAddress(bool loading);
     std::array<QString, 3> names(const std::array<QComboBox*, 3>& lists) const;
 

@@ -62,6 +62,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
         return colour(colours.background);
     case SelectedForegroundRole: return colour(colours.selectedForeground);
     case SelectedBackgroundRole: return colour(colours.selectedBackground);
+    case Qt::ToolTipRole: return row.toolTip.isEmpty() ? QVariant() : QVariant(row.toolTip);
     default: return {};
     }
 }

@@ -20,6 +20,7 @@ struct ListRow {
     qint64 position = 0;
     QStringList values;
     std::vector<CellColours> colours;
+    QString toolTip;  // shown over every cell of the row; empty: none
 };
 
 enum class RecordVerdict { Accept, Skip, Stop };

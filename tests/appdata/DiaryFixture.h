@@ -94,6 +94,17 @@ protected:
         return int(m.insert());
     }
 
+    // Sets a tick field (DRI:CrewOnly, DRI:Archived) of a stored person to 1.
+    void markDriver(const QString& name, int field)
+    {
+        data::FILEMANAGER& m = open(app::driverTable());
+        m.rec().clear();
+        m.rec().setText(app::DRI::Driver, name);
+        ASSERT_EQ(m.fetch(app::DRI::ByDriver), Level::Benign) << name.toStdString();
+        m.rec().setNum(field, 1);
+        ASSERT_EQ(m.update(), Level::Benign);
+    }
+
     int addAbsence(const QString& driver, int from, int to)
     {
         data::FILEMANAGER& m = open(app::absenceTable());
