@@ -4,10 +4,14 @@
 #include "errors/ErrorManager.h"
 #include "errors/ScriptedPresenter.h"
 #include "platform/Paths.h"
+#include "data/FILEMANAGER.h"
+#include "tables/AbsenceTable.h"
 #include "tables/DiaryTable.h"
+#include "tables/DriverTable.h"
 #include "tables/TableOwner.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -331,6 +335,52 @@ void report(const char* what, const char* ours, const Timing& t)
     std::printf("%-62s %s %9.1f ms   raw %9.1f ms   ratio %.2f\n", what, ours, t.ours, t.raw,
                 t.raw > 0 ? t.ours / t.raw : 0.0);
     std::fflush(stdout);
+}
+
+bool ensureRenameDiary(data::FILEMANAGER& diary, data::FILEMANAGER& driver, data::FILEMANAGER& absence, int total,
+                       const QString& person, const QString& folder)
+{
+    const int cascadeRows = std::min(10000, total / 10);
+    const int stride = total / cascadeRows;
+    QRandomGenerator rng(7);
+    QElapsedTimer timer;
+    store::Table& t = diary.table();
+    const qint64 have = t.records();
+    if (have >= total)
+        return true;
+    if (have > 0) {
+        std::fprintf(stderr, "%s holds %lld job-days, fewer than %d; give an empty folder or one built for %d\n",
+                     qPrintable(folder), have, total, total);
+        return false;
+    }
+    timer.start();
+    t.stream();
+    for (int id = 1; id <= total; ++id) {
+        fillJob(t.rec(), rng, id);
+        if (id % stride == 0 && id / stride <= cascadeRows)
+            t.rec().setText(app::DIA::Driver1, person);
+        if (t.add() != store::Ok) {
+            std::fprintf(stderr, "add failed: %s\n", qPrintable(t.errorText()));
+            return false;
+        }
+        if (id % 50000 == 0) {  // keep the journal bounded
+            t.flush();
+            t.stream();
+        }
+    }
+    t.flush();
+    driver.rec().clear();
+    driver.rec().setText(app::DRI::Driver, person);
+    driver.insert();
+    for (int i = 0; i < 5; ++i) {
+        absence.rec().clear();
+        absence.rec().setText(app::ABS::Driver, person);
+        absence.rec().setNum(app::ABS::FromDate, kFirstDate + 10 * i);
+        absence.rec().setNum(app::ABS::ToDate, kFirstDate + 10 * i + 2);
+        absence.insert();
+    }
+    std::printf("built %d job-days in %.1f s\n", total, timer.elapsed() / 1000.0);
+    return true;
 }
 
 }  // namespace hal::bench

@@ -16,6 +16,9 @@ class QTemporaryDir;
 
 namespace hal {
 class ScriptedPresenter;
+namespace data {
+class FILEMANAGER;
+}
 }
 
 namespace hal::bench {
@@ -44,6 +47,13 @@ ScriptedPresenter* installScriptedPresenter();
 // Opens the DIARY in the current folder, creating it and adding synthetic job-days until it
 // holds `total`. Returns the number of job-days it holds, or -1 (with a message).
 qint64 ensureDiary(store::Table& diary, int total, QRandomGenerator& rng);
+
+// The diary of the rename benchmarks, built through the data layer when `diary` is empty:
+// `total` job-days with `person` as driver 1 of one in every (total / cascade rows), 10,000 at
+// most, plus `person` in DRIVER with five absences. False (with a message) when it cannot be
+// built or the folder holds another diary.
+bool ensureRenameDiary(data::FILEMANAGER& diary, data::FILEMANAGER& driver, data::FILEMANAGER& absence, int total,
+                       const QString& person, const QString& folder);
 
 // A table's data file in the current folder, and the table's name inside it.
 QString dataFile(const store::TableDef& def);

@@ -94,47 +94,11 @@ int main(int argc, char** argv)
         }
     }
 
-    // One driver in every `stride`-th job-day, 10,000 in all on the full diary.
     const int cascadeRows = std::min(10000, total / 10);
-    const int stride = total / cascadeRows;
-    QRandomGenerator rng(7);
     QElapsedTimer timer;
     Table& t = diary.table();
-    const qint64 have = t.records();
-    if (have < total) {
-        if (have > 0) {
-            std::fprintf(stderr, "%s holds %lld job-days, fewer than %d; give an empty folder or one built for %d\n",
-                         qPrintable(folder), have, total, total);
-            return 1;
-        }
-        timer.start();
-        t.stream();
-        for (int id = 1; id <= total; ++id) {
-            fillJob(t.rec(), rng, id);
-            if (id % stride == 0 && id / stride <= cascadeRows)
-                t.rec().setText(DIA::Driver1, kCascadeDriver);
-            if (t.add() != Ok) {
-                std::fprintf(stderr, "add failed: %s\n", qPrintable(t.errorText()));
-                return 1;
-            }
-            if (id % 50000 == 0) {  // keep the journal bounded
-                t.flush();
-                t.stream();
-            }
-        }
-        t.flush();
-        driver.rec().clear();
-        driver.rec().setText(DRI::Driver, kCascadeDriver);
-        driver.insert();
-        for (int i = 0; i < 5; ++i) {
-            absence.rec().clear();
-            absence.rec().setText(ABS::Driver, kCascadeDriver);
-            absence.rec().setNum(ABS::FromDate, kFirstDate + 10 * i);
-            absence.rec().setNum(ABS::ToDate, kFirstDate + 10 * i + 2);
-            absence.insert();
-        }
-        std::printf("built %d job-days in %.1f s\n", total, timer.elapsed() / 1000.0);
-    }
+    if (!ensureRenameDiary(diary, driver, absence, total, kCascadeDriver, folder))
+        return 1;
     const QString file = dataFile(app::diaryTable());
     std::printf("DIARY: %lld job-days, %.0f MB\n", t.records(), QFileInfo(file).size() / 1048576.0);
     RawDb raw(file, app::diaryTable().owner.toUtf8());

@@ -115,44 +115,10 @@ int main(int argc, char** argv)
     }
 
     const int cascadeRows = std::min(10000, total / 10);
-    const int stride = total / cascadeRows;
-    QRandomGenerator rng(7);
     QElapsedTimer timer;
     Table& t = diary.table();
-    const qint64 have = t.records();
-    if (have < total) {
-        if (have > 0) {
-            std::fprintf(stderr, "%s holds %lld job-days; give an empty folder\n", qPrintable(folder), have);
-            return 1;
-        }
-        timer.start();
-        t.stream();
-        for (int id = 1; id <= total; ++id) {
-            fillJob(t.rec(), rng, id);
-            if (id % stride == 0 && id / stride <= cascadeRows)
-                t.rec().setText(DIA::Driver1, kFirst);
-            if (t.add() != Ok) {
-                std::fprintf(stderr, "add failed: %s\n", qPrintable(t.errorText()));
-                return 1;
-            }
-            if (id % 50000 == 0) {
-                t.flush();
-                t.stream();
-            }
-        }
-        t.flush();
-        driver.rec().clear();
-        driver.rec().setText(DRI::Driver, kFirst);
-        driver.insert();
-        for (int i = 0; i < 5; ++i) {
-            absence.rec().clear();
-            absence.rec().setText(ABS::Driver, kFirst);
-            absence.rec().setNum(ABS::FromDate, kFirstDate + 10 * i);
-            absence.rec().setNum(ABS::ToDate, kFirstDate + 10 * i + 2);
-            absence.insert();
-        }
-        std::printf("built %d job-days in %.1f s\n", total, timer.elapsed() / 1000.0);
-    }
+    if (!ensureRenameDiary(diary, driver, absence, total, kFirst, folder))
+        return 1;
     const QString file = QDir(folder).filePath(QStringLiteral("DATA/Diary.hdb"));
     std::printf("DIARY: %lld job-days, %.0f MB\n", t.records(), QFileInfo(file).size() / 1048576.0);
     RawDb raw(file, app::diaryTable().owner.toUtf8());
