@@ -115,19 +115,20 @@ public:
             EXPECT_TRUE(st.valid()) << sql.constData() << ": " << sqlite3_errmsg(m_db);
             if (!st.valid())
                 return seen;
-            const Row& from = start == KeysetQuery::Start::AfterCurrent ? last : *value;
+            // Only a start at a value or after the last row read binds anything.
+            const Row* from = start == KeysetQuery::Start::AfterCurrent ? &last : value;
             int index = 1;
             for (int part : binds) {
                 if (part == KeysetQuery::kRowid) {
-                    sqlite3_bind_int64(st.get(), index++, from.rowid);
+                    sqlite3_bind_int64(st.get(), index++, from->rowid);
                     continue;
                 }
                 const int field = order[size_t(part)].field;
                 if (field == Name || field == Town)
-                    sqlite3_bind_text(st.get(), index++, from.text(field).constData(), int(from.text(field).size()),
+                    sqlite3_bind_text(st.get(), index++, from->text(field).constData(), int(from->text(field).size()),
                                       SQLITE_TRANSIENT);
                 else
-                    sqlite3_bind_int64(st.get(), index++, from.num(field));
+                    sqlite3_bind_int64(st.get(), index++, from->num(field));
             }
             sqlite3_bind_int(st.get(), index, limit);
             int got = 0;
