@@ -383,4 +383,14 @@ bool ensureRenameDiary(data::FILEMANAGER& diary, data::FILEMANAGER& driver, data
     return true;
 }
 
+int countRows(RawDb& raw, const QByteArray& sql, const QString& name)
+{
+    sqlite3_stmt* st = raw.prepare(sql);
+    const QByteArray n = name.toUtf8();
+    sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    const int count = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    sqlite3_finalize(st);
+    return count;
+}
+
 }  // namespace hal::bench

@@ -55,6 +55,11 @@ qint64 ensureDiary(store::Table& diary, int total, QRandomGenerator& rng);
 bool ensureRenameDiary(data::FILEMANAGER& diary, data::FILEMANAGER& driver, data::FILEMANAGER& absence, int total,
                        const QString& person, const QString& folder);
 
+class RawDb;
+
+// The single number a counting query with one text parameter returns; -1 when it returns none.
+int countRows(RawDb& raw, const QByteArray& sql, const QString& name);
+
 // A table's data file in the current folder, and the table's name inside it.
 QString dataFile(const store::TableDef& def);
 QByteArray sqlName(const store::TableDef& def);

@@ -41,16 +41,6 @@ using namespace hal::bench;
 
 const QString kCascadeDriver = QStringLiteral("Cascade Driver");
 
-int countRows(RawDb& raw, const QByteArray& sql, const QString& name)
-{
-    sqlite3_stmt* st = raw.prepare(sql);
-    const QByteArray n = name.toUtf8();
-    sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-    const int count = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
-    sqlite3_finalize(st);
-    return count;
-}
-
 // What a rename left behind: the driver's row, its absences and its job-days, all in full.
 Digest renamedRows(RawDb& raw, const QString& name)
 {
@@ -94,7 +84,6 @@ int main(int argc, char** argv)
         }
     }
 
-    const int cascadeRows = std::min(10000, total / 10);
     QElapsedTimer timer;
     Table& t = diary.table();
     if (!ensureRenameDiary(diary, driver, absence, total, kCascadeDriver, folder))

@@ -41,16 +41,6 @@ using namespace hal::bench;
 const QString kFirst = QStringLiteral("Cascade Driver");
 const QString kSecond = QStringLiteral("Renamed Driver");
 
-int count(RawDb& raw, const char* sql, const QString& name)
-{
-    sqlite3_stmt* st = raw.prepare(sql);
-    const QByteArray n = name.toUtf8();
-    sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-    const int c = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
-    sqlite3_finalize(st);
-    return c;
-}
-
 struct Counts {
     int jobs = 0;
     int absences = 0;
@@ -60,9 +50,9 @@ struct Counts {
 
 Counts countsOf(RawDb& raw, const QString& name)
 {
-    return {count(raw, "SELECT count(*) FROM DIARY WHERE DRIVER1 = ?1 COLLATE NOCASE", name),
-            count(raw, "SELECT count(*) FROM abs.ABSENCE WHERE DRIVER = ?1 COLLATE NOCASE", name),
-            count(raw, "SELECT count(*) FROM drv.DRIVER WHERE DRIVER = ?1 COLLATE NOCASE", name)};
+    return {countRows(raw, "SELECT count(*) FROM DIARY WHERE DRIVER1 = ?1 COLLATE NOCASE", name),
+            countRows(raw, "SELECT count(*) FROM abs.ABSENCE WHERE DRIVER = ?1 COLLATE NOCASE", name),
+            countRows(raw, "SELECT count(*) FROM drv.DRIVER WHERE DRIVER = ?1 COLLATE NOCASE", name)};
 }
 
 // Runs `sql` with ?1 = to, ?2 = from; the rows it changed, or -1.
