@@ -4,6 +4,7 @@
 #include "diary/BrowseDIARY.h"
 #include "errors/ErrorManager.h"
 #include "jobform/InstallJobForm.h"
+#include "mainmenu/ProductIcon.h"
 #include "resources/InstallResources.h"
 #include "qelvix.h"
 #include "startup/Globals.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     hal::errorManager();
     hal::platform::IniFile settings = hal::ui::programSettings();
     hal::app::applyTableOwner();
+    hal::app::applyProductIcon();
     hal::app::DiaryData& data = hal::app::diaryData();
     hal::app::setUpSecurity();
     hal::app::bindGlobalVariables();
