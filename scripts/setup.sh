@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config ccache
   qt6-base-dev qt6-qpa-plugins libqt6test6
-  libsqlcipher-dev libzip-dev libssl-dev
+  libsqlcipher-dev libzip-dev libssl-dev libical-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb unzip libarchive-tools sqlcipher poppler-utils
   # The headless run: a screen served on 127.0.0.1 to VNC viewers and browsers; ss and xwininfo

@@ -1,12 +1,16 @@
 #include "diary/BrowseDIARY.h"
 
+#include "activity/BrowseACTIVITY.h"
 #include "addressbook/BrowseADDRESSBK.h"
+#include "calendar/ExportCalendar.h"
 #include "data/DiaryData.h"
 #include "data/JobDays.h"
 #include "data/TestJobs.h"
 #include "daynote/BrowseDAYNOTE.h"
 #include "diary/CalendarPlacement.h"
 #include "diary/WholeJobQuestion.h"
+#include "mainmenu/HelpMenu.h"
+#include "mainmenu/WindowArrange.h"
 #include "options/UpdateOPTIONS.h"
 #include "errors/Presenter.h"
 #include "platform/MachineSettings.h"
@@ -385,6 +389,8 @@ void BrowseDIARY::buildMenus()
         return a;
     };
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    add(file, QStringLiteral("Export &Calendar..."), QStringLiteral("ExportCalendar"), {},
+        [this] { ExportCalendar::run(m_data, this); });
     m_backupAction = add(file, QStringLiteral("Backup / Restore Data"), QStringLiteral("BackupRestore"), {},
                          [this] { backupRestore(); });
     add(file, QStringLiteral("&Print Setup ..."), QStringLiteral("PrintSetup"), {}, [this] {
@@ -430,6 +436,8 @@ void BrowseDIARY::buildMenus()
         BrowseDAYNOTE::browse(m_data, this);
         setDate(date());
     });
+    add(m_dataMenu, QStringLiteral("ACTIVITY (Debug)"), QStringLiteral("ActivityDebug"), {},
+        [this] { BrowseACTIVITY::browse(m_data, this); });
 
     QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
     add(tools, QStringLiteral("&Options"), QStringLiteral("Options"), {}, [this] {
@@ -456,11 +464,8 @@ void BrowseDIARY::buildMenus()
     });
     m_testDataAction->setVisible(false);
 
-    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-    add(help, QStringLiteral("About ") + globals().productName, QStringLiteral("About"), {}, [] {
-        inform(QStringLiteral("About ") + globals().productName,
-               globals().productName + QStringLiteral("|Version ") + globals().version);
-    });
+    fillWindowMenu(bar->addMenu(QStringLiteral("&Window")), this);
+    fillHelpMenu(bar->addMenu(QStringLiteral("&Help")), this);
 
     // Window keys.
     auto key = [this](const QKeySequence& keys, std::function<void()> act) {
