@@ -89,12 +89,14 @@ QString names(const store::Record& r, int first)
 
 bool CalendarSelection::matches(const store::Record& r) const
 {
-    const int first = kind == Driver ? DIA::Driver1 : DIA::TruckRegNo1;
     if (kind == AllJobs)
         return true;
     const QString wanted = name.trimmed();
+    if (wanted.isEmpty())
+        return false;
+    const int first = kind == Driver ? DIA::Driver1 : DIA::TruckRegNo1;
     for (int i = 0; i < 3; ++i)
-        if (QString::compare(r.text(first + i).trimmed(), wanted, Qt::CaseInsensitive) == 0 && !wanted.isEmpty())
+        if (QString::compare(r.text(first + i).trimmed(), wanted, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
