@@ -102,6 +102,7 @@ ExportCalendar::ExportCalendar(DiaryData& data, QWidget* parent) : QDialog(paren
     grid->addWidget(m_drivers, 1, 1);
     grid->addWidget(m_truck, 2, 0);
     grid->addWidget(m_trucks, 2, 1);
+    grid->setColumnStretch(1, 1);
     m_all->setChecked(true);
     layout->addWidget(whose);
 
