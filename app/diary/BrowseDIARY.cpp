@@ -23,6 +23,7 @@
 #include "ui/ListPane.h"
 #include "ui/ViewListSource.h"
 #include "ui/WindowPlacement.h"
+#include "update/UpdateCheck.h"
 
 #include <QAction>
 #include <QApplication>
@@ -178,6 +179,7 @@ bool BrowseDIARY::openWindow()
     applyTabs();
     selectTab(TabAll);
     setDate(globals().date);
+    checkForUpdatesFrom(*this, m_data, true);
     return true;
 }
 
@@ -461,6 +463,9 @@ void BrowseDIARY::buildMenus()
         inform(QStringLiteral("About ") + globals().productName,
                globals().productName + QStringLiteral("|Version ") + globals().version);
     });
+
+    add(help, QStringLiteral("&Check for Updates"), QStringLiteral("CheckForUpdates"), {},
+        [this] { checkForUpdatesFrom(*this, m_data, false); });
 
     // Window keys.
     auto key = [this](const QKeySequence& keys, std::function<void()> act) {
