@@ -7,8 +7,7 @@
 #include "core/State.h"
 #include "core/Tables.h"
 #include "core/Transfer.h"
-#include "qelvix.h"
-#include "qelvix_host.h"
+#include "core/Users.h"
 
 #include <QDir>
 #include <set>
@@ -48,19 +47,30 @@ struct Counts {
 
 Counts counts() { return {int(table(Ope).records()), int(table(Acc).records()), int(table(Nam).records())}; }
 
-// A fresh installation now and then, so that the tables stay small.
+// A fresh installation now and then, so that the tables stay small. The library's own
+// functions are used, not its exported ones: those live in the shared library's separate copy.
 void freshTablesEvery(int runs)
 {
     static int run = 0;
     static int generation = 0;
     if (run++ % runs != 0)
         return;
-    qelvix_Reset();
+    Guard guard(libraryLock());
+    closeAllTables();
+    State& s = state();
+    const int nextGeneration = s.generation + 1;
+    s = State();
+    s.generation = nextGeneration;
+    s.ownerSet = true;
+    s.owner1 = s.owner2 = QStringLiteral("fuzz-owner");
     const QString folder = hal::fuzz::scratch().filePath(QStringLiteral("data%1").arg(++generation));
     QDir().mkpath(folder);
-    ds_SetOwner("fuzz-owner", "fuzz-owner");
-    ds_SetPath(folder.toUtf8().constData(), nullptr, nullptr);
-    if (ds_CreSec() != 0 || ds_InsertFirstUser("hallorant", "Bea", "Boss", "BOSS", 0) != 0)
+    setPaths(&folder, nullptr, nullptr);
+    TableUse ope(Ope, true), acc(Acc, true), nam(Nam, true);
+    if (!ope.ok() || !acc.ok() || !nam.ok()
+        || insertFirstUser(QStringLiteral("hallorant"), QStringLiteral("Bea"), QStringLiteral("Boss"),
+                           QStringLiteral("BOSS"), 0)
+               != 0)
         hal::fuzz::violated("cannot set up the security tables");
 }
 

@@ -14,19 +14,6 @@ namespace {
 
 const char* App = "hallorant | BrowseDIARY";
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
 class TransferTest : public SecurityTest {
 protected:
     // Another installation: its own security folder, the library as if just loaded.
@@ -106,7 +93,7 @@ TEST_F(TransferTest, MovesUsersGroupsPasswordsAndRightsToAnEmptyInstallation)
     ASSERT_EQ(ds_ExportTables(0), 0);
 
     // Whole records; the header first; logins and password hashes never in plain sight.
-    const QByteArray file = readFile(QStringLiteral("dsvt2.bin"));
+    const QByteArray file = fileBytes(QStringLiteral("dsvt2.bin"));
     ASSERT_FALSE(file.isEmpty());
     EXPECT_EQ(file.size() % 1025, 0);
     EXPECT_EQ(file[0], 0);
@@ -131,7 +118,7 @@ TEST_F(TransferTest, AHeaderOnlyFileImportsNothingAndSaysNothing)
 {
     ASSERT_EQ(ds_CreSec(), 0);  // tables without a single row
     ASSERT_EQ(ds_ExportTables(0), 0);
-    EXPECT_EQ(readFile(QStringLiteral("dsvt2.bin")).size(), 1025);
+    EXPECT_EQ(fileBytes(QStringLiteral("dsvt2.bin")).size(), 1025);
 
     switchInstallation("DATA2");
     const int app = createWithSupervisor(App);
@@ -196,7 +183,7 @@ TEST_F(TransferTest, DamagedFilesLoseOnlyTheDamagedRecordOrAreRefused)
 {
     buildSource();
     ASSERT_EQ(ds_ExportTables(0), 0);
-    const QByteArray good = readFile(QStringLiteral("dsvt2.bin"));
+    const QByteArray good = fileBytes(QStringLiteral("dsvt2.bin"));
     ASSERT_GT(good.size(), 1025 * 3);
 
     struct Case {
@@ -229,7 +216,7 @@ TEST_F(TransferTest, DamagedFilesLoseOnlyTheDamagedRecordOrAreRefused)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(QStringLiteral("dsvt2.bin"), c.damage(good));
+        writeBytes(QStringLiteral("dsvt2.bin"), c.damage(good));
         const QByteArray folder = "TARGET" + QByteArray::number(++n);
         switchInstallation(folder.constData());
         const int app = createWithSupervisor(App);
@@ -258,7 +245,7 @@ TEST_F(TransferTest, FileDialogsAndTheirCancellation)
     const QString chosen = QDir::current().filePath(QStringLiteral("moved.bin"));
     presenter->expectSaveFile(chosen);
     EXPECT_EQ(ds_ExportTables(1), 0);
-    EXPECT_GT(readFile(chosen).size(), 1025);
+    EXPECT_GT(fileBytes(chosen).size(), 1025);
 
     // A file that cannot be created is reported and the call fails.
     presenter->expectSaveFile(QDir::current().filePath(QStringLiteral("no/such/folder/dsvt2.bin")));

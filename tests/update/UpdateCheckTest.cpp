@@ -144,9 +144,7 @@ TEST_F(UpdateCheckTest, OnceADayAtStartAndAgainFromTheMenuWithNothingToOffer)
         EXPECT_EQ(r.headers.value("cache-control"), "No-Cache");
     }
     EXPECT_EQ(server.requests()[1].target, kVersionPath);
-    QFile local(QStringLiteral("ver2dl.txt"));
-    ASSERT_TRUE(local.open(QIODevice::ReadOnly));
-    EXPECT_EQ(local.readAll(), "ver=4.14\nfilename=setup-4.14.bin\n");
+    EXPECT_EQ(fileBytes(QStringLiteral("ver2dl.txt")), "ver=4.14\nfilename=setup-4.14.bin\n");
     EXPECT_EQ(lastCheckDay(), store::today());
 
     // A second start on the same day asks nothing; the menu asks again.
@@ -223,9 +221,7 @@ TEST_F(UpdateCheckTest, AHigherVersionDownloadsTheCheckedInstallerShowingKB)
 
     const QString path = QDir::current().absoluteFilePath(QStringLiteral("Updates/setup-4.15.bin"));
     EXPECT_EQ(globals().pendingInstaller, path);
-    QFile kept(path);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), installer);
+    EXPECT_EQ(fileBytes(path), installer);
     EXPECT_TRUE(QFileInfo(path).isExecutable());
 }
 
