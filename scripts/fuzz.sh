@@ -11,7 +11,7 @@ build="${HALLORANT_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_filter fuzz_ini fuzz_messages fuzz_texttable fuzz_restore)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_filter fuzz_ini fuzz_messages fuzz_texttable fuzz_restore fuzz_transfer)
 
 "$root/scripts/setup.sh" clang libclang-rt-dev llvm
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALLORANT_FUZZ=ON \

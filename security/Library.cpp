@@ -7,6 +7,7 @@
 #include "core/Scramble.h"
 #include "core/State.h"
 #include "core/Tables.h"
+#include "core/Transfer.h"
 #include "core/Users.h"
 #include "errors/Presenter.h"
 #include "platform/IniFile.h"
@@ -355,6 +356,10 @@ char* ds_UsersEx(int application) { return copyOut(usersExText(application)); }
 int DS_GETNEWOPENUMBER(void) { return newOperatorNumber(); }
 
 char* ds_Run(int application) { return copyOut(runParameter(application)); }
+
+int ds_ExportTables(int ask) { return exportTables(ask != 0); }
+
+int ds_ImportTables(int ask) { return importTables(ask != 0); }
 
 char* ds_Crypt(const char* t) { return copyOut(dsCrypt(t ? QByteArray(t) : QByteArray())); }
 

@@ -27,6 +27,7 @@
 #include "ui/ListPane.h"
 #include "ui/ViewListSource.h"
 #include "ui/WindowPlacement.h"
+#include "update/UpdateCheck.h"
 
 #include <QAction>
 #include <QApplication>
@@ -182,6 +183,7 @@ bool BrowseDIARY::openWindow()
     applyTabs();
     selectTab(TabAll);
     setDate(globals().date);
+    checkForUpdatesFrom(*this, m_data, true);
     return true;
 }
 
@@ -466,6 +468,9 @@ void BrowseDIARY::buildMenus()
 
     fillWindowMenu(bar->addMenu(QStringLiteral("&Window")), this);
     fillHelpMenu(bar->addMenu(QStringLiteral("&Help")), this);
+
+    add(help, QStringLiteral("&Check for Updates"), QStringLiteral("CheckForUpdates"), {},
+        [this] { checkForUpdatesFrom(*this, m_data, false); });
 
     // Window keys.
     auto key = [this](const QKeySequence& keys, std::function<void()> act) {

@@ -8,11 +8,13 @@
 // above its length, is encrypted block by block; before it goes one encrypted block holding
 // the padded length as decimal text filled out with spaces. Trailing space bytes of the result
 // are dropped and the rest is Base64. Decoding fills what is missing with spaces again.
-#include "options/BlowfishEcb.h"
+#include "crypto/BlowfishEcb.h"
 
 #include <QString>
 
 namespace hal::app {
+
+using crypto::BlowfishEcb;
 
 class Blow64 {
 public:

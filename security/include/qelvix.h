@@ -204,6 +204,24 @@ DS_EXPORT char* ds_Users(void);
 DS_EXPORT char* ds_UsersEx(int application);
 DS_EXPORT int DS_GETNEWOPENUMBER(void);
 
+/* ---- Transfer file -------------------------------------------------------------------- */
+
+/* The transfer file ("dsvt2.bin") carries every user, group, application and item name and
+   access row of one installation to another. Passwords travel as the stored hashes, never in
+   a form that gives them back. Records are enciphered and sealed with the installation's
+   transfer key (machine setting "SecurityTransferKey"); a file written under another key is
+   refused as a whole and adds nothing, and a damaged record is passed over on its own.
+   ask 0 uses "dsvt2.bin" in the current folder; otherwise a file dialog chooses (without a
+   GUI or host presenter the call fails with 1). Results: 0 done; 1 cancelled ("aborted" is
+   shown); 2 the file could not be created, written or read; 3 the file was refused; 4 the
+   security tables could not be opened. */
+DS_EXPORT int ds_ExportTables(int ask);
+/* Adds the file's rows to the tables; nothing is cleared first. Applications and access items
+   are matched by name. A user or group whose login or name already exists is passed over
+   together with its rights; an operator number already in use here is replaced by a free one.
+   Any other add that fails is passed over and the import goes on. */
+DS_EXPORT int ds_ImportTables(int ask);
+
 /* ---- Other ---------------------------------------------------------------------------- */
 
 /* The command-line parameter that logs the current operator of the application in again

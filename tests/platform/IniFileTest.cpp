@@ -13,18 +13,8 @@ using hal::platform::IniFile;
 
 namespace {
 
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void store(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
+QByteArray contents(const QString& path) { return hal::test::fileBytes(path); }
+void store(const QString& path, const QByteArray& bytes) { hal::test::writeBytes(path, bytes); }
 
 class IniFileTest : public ::testing::Test {
 protected:

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
 #include <cstdio>
 #include <map>
 
@@ -12,6 +14,19 @@ std::map<QString, ChildMain>& children()
 {
     static std::map<QString, ChildMain> registry;
     return registry;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size()) << path.toStdString();
 }
 
 void registerChild(const QString& name, ChildMain main) { children()[name] = std::move(main); }

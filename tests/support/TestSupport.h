@@ -38,6 +38,11 @@ void waitForParent();
 // Reads lines the child prints until one equals `line` (or the time runs out).
 bool waitForLine(QProcess& child, const QString& line, int msecs = 20000);
 
+// A whole file's bytes (empty when it cannot be read), and a file made to hold exactly
+// `bytes` (a failure fails the test).
+QByteArray fileBytes(const QString& path);
+void writeBytes(const QString& path, const QByteArray& bytes);
+
 // Points the machine settings file (<folder>/machine.ini) and the "Windows folder"
 // (<folder>/windows) into `folder` for this object's lifetime, then puts back the locations
 // that were in force before, so that they never name a folder that has gone.

@@ -1,4 +1,4 @@
-#include "options/BlowfishEcb.h"
+#include "crypto/BlowfishEcb.h"
 
 // The block functions are the library's older interface; its envelope interface offers
 // Blowfish only through the separately loaded legacy provider, which an installation may lack.
@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-namespace hal::app {
+namespace hal::crypto {
 
 struct BlowfishEcb::Schedule {
     BF_KEY key;
@@ -37,4 +37,4 @@ QByteArray BlowfishEcb::run(const QByteArray& data, bool encrypting) const
     return out;
 }
 
-}  // namespace hal::app
+}  // namespace hal::crypto

@@ -1,10 +1,11 @@
 #pragma once
 // Blowfish in ECB mode over whole 8-byte blocks, with the key schedule made once per key.
-// Only the "Blow64" compatibility encoding uses it; it is no protection for anything.
+// The diary's "Blow64" compatibility encoding and the security library's transfer file use it;
+// on its own, ECB hides nothing that repeats, so neither relies on it for secrecy.
 #include <QByteArray>
 #include <memory>
 
-namespace hal::app {
+namespace hal::crypto {
 
 class BlowfishEcb {
 public:
@@ -29,4 +30,4 @@ private:
     std::unique_ptr<Schedule> m_schedule;
 };
 
-}  // namespace hal::app
+}  // namespace hal::crypto
