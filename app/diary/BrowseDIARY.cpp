@@ -7,6 +7,8 @@
 #include "daynote/BrowseDAYNOTE.h"
 #include "diary/CalendarPlacement.h"
 #include "diary/WholeJobQuestion.h"
+#include "diarylist/ExportDIARY.h"
+#include "diarylist/ListDIARY.h"
 #include "options/UpdateOPTIONS.h"
 #include "errors/Presenter.h"
 #include "platform/MachineSettings.h"
@@ -23,6 +25,7 @@
 #include "ui/ListPane.h"
 #include "ui/ViewListSource.h"
 #include "ui/WindowPlacement.h"
+#include "week/BrowseWeekView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -210,6 +213,12 @@ void BrowseDIARY::buildWindow()
     m_dateText->setFont(big);
     top->addWidget(m_dateText);
     top->addStretch();
+    auto* listView = new QPushButton(QStringLiteral("List View"), m_topArea);
+    listView->setObjectName(QStringLiteral("ListView"));
+    auto* weekView = new QPushButton(QStringLiteral("Week View"), m_topArea);
+    weekView->setObjectName(QStringLiteral("WeekView"));
+    top->addWidget(listView);
+    top->addWidget(weekView);
     auto* previous = new QPushButton(QStringLiteral("<"), m_topArea);
     previous->setObjectName(QStringLiteral("PreviousDay"));
     previous->setToolTip(QStringLiteral("Previous day"));
@@ -284,6 +293,8 @@ void BrowseDIARY::buildWindow()
     connect(previous, &QPushButton::clicked, this, [this] { setDate(date() - 1); });
     connect(next, &QPushButton::clicked, this, [this] { setDate(date() + 1); });
     connect(calendarButton, &QPushButton::clicked, this, &BrowseDIARY::openCalendar);
+    connect(listView, &QPushButton::clicked, this, &BrowseDIARY::openDiaryList);
+    connect(weekView, &QPushButton::clicked, this, &BrowseDIARY::openWeekView);
     connect(m_dateEdit, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         if (!m_updatingDate && d.isValid())
             setDate(store::dayNumber(d));
@@ -385,6 +396,7 @@ void BrowseDIARY::buildMenus()
         return a;
     };
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    add(file, QStringLiteral("E&xport Diary to CSV"), QStringLiteral("ExportDiary"), {}, [this] { exportDiary(); });
     m_backupAction = add(file, QStringLiteral("Backup / Restore Data"), QStringLiteral("BackupRestore"), {},
                          [this] { backupRestore(); });
     add(file, QStringLiteral("&Print Setup ..."), QStringLiteral("PrintSetup"), {}, [this] {
@@ -422,6 +434,8 @@ void BrowseDIARY::buildMenus()
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12), [this] { resetColumnWidths(); });
 
     bar->addMenu(m_dataMenu);
+    add(m_dataMenu, QStringLiteral("Diary &Week View"), QStringLiteral("DiaryWeekView"), {}, [this] { openWeekView(); });
+    add(m_dataMenu, QStringLiteral("Diary &List View"), QStringLiteral("DiaryListView"), {}, [this] { openDiaryList(); });
     add(m_dataMenu, QStringLiteral("Address Boo&k"), QStringLiteral("AddressBook"), {},
         [this] { BrowseADDRESSBK::browse(m_data, this); });
     add(m_dataMenu, QStringLiteral("DAYNOTE (Debug)"), QStringLiteral("DayNoteDebug"), {}, [this] {
@@ -749,18 +763,7 @@ QMenu* BrowseDIARY::dayPopup()
     return menu;
 }
 
-void BrowseDIARY::offerWholeJobDelete(const QString& blockId)
-{
-    if (!jobHasDays(m_data, blockId))
-        return;  // the last day of the job is gone: nothing to ask
-
-    if (!askWholeJob(QStringLiteral("MultiDayDelete"), QStringLiteral("Delete multi-day job?"),
-                     QStringLiteral("This is a multi-day job.||Do you want to delete the whole job, or just this day's entry?"),
-                     true, this))
-        return;
-
-    deleteWholeJob(m_data, blockId);
-}
+void BrowseDIARY::offerWholeJobDelete(const QString& blockId) { app::offerWholeJobDelete(m_data, blockId, this); }
 
 void BrowseDIARY::callAbsenceForm(Request request)
 {
@@ -770,6 +773,29 @@ void BrowseDIARY::callAbsenceForm(Request request)
         m_absPane->list().loadCurrent();
     ui::globalRequest() = request;
     absenceForm(request);
+    setDate(date());
+}
+
+// ---- Other views of the diary ---------------------------------------------------------------
+
+void BrowseDIARY::openWeekView()
+{
+    saveDayNote();  // a day just marked fully booked shows so in the week
+    const int chosen = BrowseWeekView::choose(m_data, date(), this);
+    setDate(chosen > 0 ? chosen : date());
+}
+
+void BrowseDIARY::openDiaryList()
+{
+    saveDayNote();
+    ListDIARY::browse(m_data, jobForm, (m_rights & RightChange) != 0, this);
+    setDate(date());  // "Go to Day" has set the day to show
+}
+
+void BrowseDIARY::exportDiary()
+{
+    saveDayNote();
+    ExportDIARY::run(m_data, this);
     setDate(date());
 }
 
