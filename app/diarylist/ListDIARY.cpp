@@ -43,6 +43,8 @@ ListDIARY::ListDIARY(DiaryData& data, JobForm jobForm, bool allowChange, QWidget
       m_jobForm(std::move(jobForm))
 {
     m_listSource.file().open();
+    // The other days of a job, looked for after a delete.
+    m_data.access(aliasDiaryTable()).open();
     setWindowTitle(QStringLiteral("Diary List View"));
     addSortOrder({QStringLiteral("&1) ByDateTime"), DIA::ByDateTime, 0, QString(), {}});
 
@@ -132,6 +134,7 @@ ListDIARY::ListDIARY(DiaryData& data, JobForm jobForm, bool allowChange, QWidget
 ListDIARY::~ListDIARY()
 {
     m_listSource.view().close();
+    m_data.access(aliasDiaryTable()).close();
     m_listSource.file().close();
 }
 
