@@ -122,13 +122,13 @@ void ExportDIARY::run(DiaryData& data, QWidget* parent)
         }
     }
     ExportDIARY job(data);
-    const int count = job.write(local, from, to, parent);
+    const int count = job.write(local, from, to, true, parent);
     if (job.response() == ui::Response::None)
         return;  // the file could not be made: reported already
     showResult(count, fileName, parent);
 }
 
-int ExportDIARY::write(const QString& fileName, int from, int to, QWidget* progressParent)
+int ExportDIARY::write(const QString& fileName, int from, int to, bool showProgress, QWidget* parent)
 {
     m_response = ui::Response::None;
     data::FILEMANAGER& diary = m_data.access(diaryTable());
@@ -188,9 +188,9 @@ int ExportDIARY::write(const QString& fileName, int from, int to, QWidget* progr
             return report::Verdict::Accept;
         };
         if (process.open()) {
-            if (progressParent) {
+            if (showProgress) {
                 report::ProgressWindow window(process, QStringLiteral("Processing Records"),
-                                              QStringLiteral("Exporting Diary..."), progressParent);
+                                              QStringLiteral("Exporting Diary..."), parent);
                 window.percentText()->setText(QStringLiteral("0% Completed"));
                 presenter().exec(window);
             } else {

@@ -23,10 +23,10 @@ public:
     static void run(DiaryData& data, QWidget* parent);
 
     // Writes the job-days from `from` to `to` (both inclusive, in date and depot-time order)
-    // into `fileName`, which must not exist yet, after the header line. With `progressParent`
+    // into `fileName`, which must not exist yet, after the header line. With `showProgress`
     // the progress window shows and offers Cancel; without it the export runs to the end at
     // once. Returns the number of job-days written (also after Cancel or a failed write).
-    int write(const QString& fileName, int from, int to, QWidget* progressParent);
+    int write(const QString& fileName, int from, int to, bool showProgress, QWidget* parent = nullptr);
     ui::Response response() const { return m_response; }
 
     // The header line's fields, with the tick-box captions of the OPTIONS record given.
