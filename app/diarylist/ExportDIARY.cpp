@@ -1,6 +1,7 @@
 #include "diarylist/ExportDIARY.h"
 
 #include "data/DiaryData.h"
+#include "data/PartialReads.h"
 #include "data/View.h"
 #include "diary/TwoChoiceQuestion.h"
 #include "diarylist/DatePictures.h"
@@ -162,23 +163,32 @@ int ExportDIARY::write(const QString& fileName, int from, int to, bool showProgr
         line.setText(i, header[i]);
     if (out.insert() == Level::Benign) {
         const std::vector<FieldCopy> copies = fieldCopies();
+        std::vector<int> exported;
+        for (const FieldCopy& c : copies)
+            exported.push_back(c.from);
+        // The audit fields are not exported, so they are not read either.
+        PartialReads partial(diary.table(), exported);
         data::View view(diary);
         view.setOrder(DIA::ByDateTime);
-        view.setRange({}, data::RangeValue::literal(QString::number(from)), data::RangeValue::literal(QString::number(to)));
+        view.setRange({}, data::RangeValue::literal(QString::number(from)),
+                      data::RangeValue::literal(QString::number(to)));
         view.setQuickScan(true);
         report::ViewRecordSource source(view);
         report::RecordProcess process(source);
         process.quickScan = true;
+        // Every field of the line comes from the job-day, so the line needs no clearing.
+        const bool whole = copies.size() == exportDiaryTable().fields.size();
         process.takeRecord = [&] {
             const store::Record& job = diary.rec();
-            line.clear();
+            if (!whole)
+                line.clear();
             for (const FieldCopy& c : copies) {
                 switch (c.type) {
                 case store::FieldType::Text:
                 case store::FieldType::Memo: line.setUtf8(c.to, job.utf8(c.from)); break;
                 case store::FieldType::Date: line.setText(c.to, dateD06b(int(job.num(c.from)))); break;
                 case store::FieldType::Time: line.setText(c.to, timeT01b(int(job.num(c.from)))); break;
-                default: line.setText(c.to, job.asText(c.from)); break;
+                default: line.setUtf8(c.to, QByteArray::number(job.num(c.from))); break;
                 }
             }
             // A failed write has been reported; what was written so far stays and is counted.

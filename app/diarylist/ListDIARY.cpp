@@ -27,20 +27,31 @@ const QString kLayoutKey = QStringLiteral("UserBrowseFormat");
 
 QStringList ListDIARY::headers()
 {
-    return {QStringLiteral("Type"),          QStringLiteral("Box Run Type"),     QStringLiteral("Date"),
-            QStringLiteral("Customer Name"), QStringLiteral("Customer Home No"), QStringLiteral("Customer Work No"),
-            QStringLiteral("Customer Email"), QStringLiteral("Loading Address"), QStringLiteral("Unloading Address"),
-            QStringLiteral("Volume"),        QStringLiteral("Reference"),        QStringLiteral("Status"),
-            QStringLiteral("Depot"),         QStringLiteral("Site"),             QStringLiteral("Truck 1"),
-            QStringLiteral("Truck 2"),       QStringLiteral("Truck 3"),          QStringLiteral("Driver 1"),
-            QStringLiteral("Driver 2"),      QStringLiteral("Driver 3")};
+    return {QStringLiteral("Type"),
+            QStringLiteral("Box Run Type"),
+            QStringLiteral("Date"),
+            QStringLiteral("Customer Name"),
+            QStringLiteral("Customer Home No"),
+            QStringLiteral("Customer Work No"),
+            QStringLiteral("Customer Email"),
+            QStringLiteral("Loading Address"),
+            QStringLiteral("Unloading Address"),
+            QStringLiteral("Volume"),
+            QStringLiteral("Reference"),
+            QStringLiteral("Status"),
+            QStringLiteral("Depot"),
+            QStringLiteral("Site"),
+            QStringLiteral("Truck 1"),
+            QStringLiteral("Truck 2"),
+            QStringLiteral("Truck 3"),
+            QStringLiteral("Driver 1"),
+            QStringLiteral("Driver 2"),
+            QStringLiteral("Driver 3")};
 }
 
 ListDIARY::ListDIARY(DiaryData& data, JobForm jobForm, bool allowChange, QWidget* parent)
-    : detail::DiaryListSource(data.access(diaryTable())),
-      ui::ListWindow(kProcedure, m_listSource, parent),
-      m_data(data),
-      m_jobForm(std::move(jobForm))
+    : detail::DiaryListSource(data.access(diaryTable())), ui::ListWindow(kProcedure, m_listSource, parent),
+      m_data(data), m_jobForm(std::move(jobForm))
 {
     m_listSource.file().open();
     // The other days of a job, looked for after a delete.
@@ -48,11 +59,11 @@ ListDIARY::ListDIARY(DiaryData& data, JobForm jobForm, bool allowChange, QWidget
     setWindowTitle(QStringLiteral("Diary List View"));
     addSortOrder({QStringLiteral("&1) ByDateTime"), DIA::ByDateTime, 0, QString(), {}});
 
-    static const int fields[] = {DIA::Type,        DIA::BoxRunType,     DIA::Date,           DIA::CustomerName,
-                                 DIA::CustomerHomeNo, DIA::CustomerWorkNo, DIA::CustomerEmail, DIA::LoadingAddress,
-                                 DIA::UnloadingAddress, DIA::Volume,     DIA::Reference,      DIA::Status,
-                                 DIA::DepotTime,   DIA::SiteTime,       DIA::TruckRegNo1,    DIA::TruckRegNo2,
-                                 DIA::TruckRegNo3, DIA::Driver1,        DIA::Driver2,        DIA::Driver3};
+    static const int fields[] = {
+        DIA::Type,           DIA::BoxRunType,    DIA::Date,           DIA::CustomerName,     DIA::CustomerHomeNo,
+        DIA::CustomerWorkNo, DIA::CustomerEmail, DIA::LoadingAddress, DIA::UnloadingAddress, DIA::Volume,
+        DIA::Reference,      DIA::Status,        DIA::DepotTime,      DIA::SiteTime,         DIA::TruckRegNo1,
+        DIA::TruckRegNo2,    DIA::TruckRegNo3,   DIA::Driver1,        DIA::Driver2,          DIA::Driver3};
     QStringList names;
     for (int f : fields)
         names << diaryTable().fields[size_t(f)].name;
@@ -73,7 +84,7 @@ ListDIARY::ListDIARY(DiaryData& data, JobForm jobForm, bool allowChange, QWidget
     };
     list().validateRecord = [this] {
         return !m_searching || m_search.matches(m_listSource.rec()) ? ui::RecordVerdict::Accept
-                                                                      : ui::RecordVerdict::Skip;
+                                                                    : ui::RecordVerdict::Skip;
     };
     QTableView* view = pane().view();
     view->setWordWrap(false);

@@ -18,8 +18,8 @@ public:
     bool matches(const store::Record& rec) const;
 
 private:
-    QString m_needle;         // upper-cased
-    QByteArray m_asciiNeedle; // the same in bytes when it is plain ASCII; empty otherwise
+    QString m_needle;          // upper-cased
+    QByteArray m_asciiNeedle;  // the same in bytes when it is plain ASCII; empty otherwise
 };
 
 }  // namespace hal::app

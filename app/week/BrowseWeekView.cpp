@@ -60,9 +60,9 @@ public:
             const QVariant fg = i.data(selected ? int(ui::ListModel::SelectedForegroundRole) : int(Qt::ForegroundRole));
             painter->setPen(fg.isValid() ? fg.value<QColor>()
                                          : option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-            painter->drawText(r.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                              option.fontMetrics.elidedText(i.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                            r.width() - 4));
+            painter->drawText(
+                r.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                option.fontMetrics.elidedText(i.data(Qt::DisplayRole).toString(), Qt::ElideRight, r.width() - 4));
         };
         const int half = area.width() / 2;
         cell(BrowseWeekView::CellType, QRect(area.left(), area.top(), half, lineHeight));
@@ -119,12 +119,14 @@ BrowseWeekView::BrowseWeekView(DiaryData& data, int date, QWidget* parent)
         top->addWidget(b);
         return b;
     };
-    QPushButton* calendar = makeButton(QStringLiteral("..."), QStringLiteral("?CALENDAR:2"), QStringLiteral("Select a Date"));
+    QPushButton* calendar =
+        makeButton(QStringLiteral("..."), QStringLiteral("?CALENDAR:2"), QStringLiteral("Select a Date"));
     QPushButton* minus = makeButton(QStringLiteral("<"), QStringLiteral("?MINUSDAY"), QStringLiteral("Previous week"));
     QPushButton* plus = makeButton(QStringLiteral(">"), QStringLiteral("?PLUSDAY"), QStringLiteral("Next week"));
     layout->addLayout(top);
 
-    auto* prompt = new QLabel(QStringLiteral("Select an entry and click OK (or double-click) to go to that day."), this);
+    auto* prompt =
+        new QLabel(QStringLiteral("Select an entry and click OK (or double-click) to go to that day."), this);
     prompt->setObjectName(QStringLiteral("?PROMPT1"));
     layout->addWidget(prompt);
 
@@ -156,7 +158,8 @@ BrowseWeekView::BrowseWeekView(DiaryData& data, int date, QWidget* parent)
         return true;
     };
     // Pressing a cell chooses its column group; the pane moves the highlight to its row.
-    connect(view, &QTableView::pressed, this, [this](const QModelIndex& i) { setChosenGroup(i.column() / CellsPerDay + 1); });
+    connect(view, &QTableView::pressed, this,
+            [this](const QModelIndex& i) { setChosenGroup(i.column() / CellsPerDay + 1); });
     layout->addWidget(m_pane, 1);
 
     auto* buttons = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "week/WeekBuilder.h"
 
 #include "data/DiaryData.h"
+#include "data/PartialReads.h"
 #include "data/View.h"
 #include "errors/StandardMessages.h"
 #include "tables/Tables.h"
@@ -14,23 +15,12 @@ namespace {
 // What a block shows; the rest of a job-day is not read for the week.
 const std::vector<int>& blockFields()
 {
-    static const std::vector<int> fields = {DIA::DiaryID,     DIA::Type,        DIA::CustomerName,
-                                            DIA::LoadingAddress, DIA::UnloadingAddress, DIA::Volume,
-                                            DIA::Storage,     DIA::TruckRegNo1, DIA::TruckRegNo2,
-                                            DIA::TruckRegNo3, DIA::CrewNumber};
+    static const std::vector<int> fields = {
+        DIA::DiaryID, DIA::Type,        DIA::CustomerName, DIA::LoadingAddress, DIA::UnloadingAddress, DIA::Volume,
+        DIA::Storage, DIA::TruckRegNo1, DIA::TruckRegNo2,  DIA::TruckRegNo3,    DIA::CrewNumber};
     return fields;
 }
 
-// Reading in part lasts while the week is read, so that the job form and the main window's
-// list, which share the handle, get whole records again.
-class PartialReads {
-public:
-    PartialReads(store::Table& t, const std::vector<int>& fields) : m_table(t) { m_table.setFields(fields); }
-    ~PartialReads() { m_table.setFields({}); }
-
-private:
-    store::Table& m_table;
-};
 }  // namespace
 
 WeekBuilder::WeekBuilder(DiaryData& data) : m_data(data) {}

@@ -93,7 +93,8 @@ protected:
     }
     void clickRow(QTableView* view, int row)
     {
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 3)).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(row, 3)).center());
     }
 
     std::unique_ptr<ListDIARY> list;
@@ -109,7 +110,8 @@ TEST_F(DiaryListTest, ListsEveryJobDayByDateAndDepotTimeWithItsColumns)
         r.setNum(DIA::Volume, 7);
         r.setText(DIA::Driver3, QStringLiteral("Cy"));
     });
-    addJob(QStringLiteral("Seven"), march5, [](store::Record& r) { r.setNum(DIA::DepotTime, store::timeNumber(7, 0)); });
+    addJob(QStringLiteral("Seven"), march5,
+           [](store::Record& r) { r.setNum(DIA::DepotTime, store::timeNumber(7, 0)); });
     openList();
     EXPECT_EQ(list->windowTitle(), QStringLiteral("Diary List View"));
     EXPECT_EQ(list->tabs()->tabText(0), QStringLiteral("&1) ByDateTime"));
@@ -130,9 +132,11 @@ TEST_F(DiaryListTest, SearchFindsTextInAnyFieldWithoutRegardToCaseAndResetShowsA
     addJob(QStringLiteral("Brown"), march5, [](store::Record& r) {
         r.setText(DIA::LoadingAddress, QStringLiteral("12 SMITH Street") + CRLF + "Leeds");
     });
-    addJob(QStringLiteral("Green"), march5 + 1,
-           [](store::Record& r) { r.setText(DIA::SpecialInstruction, QStringLiteral("Park round the back") + CRLF + "Ring Mrs Smith first"); });
-    addJob(QStringLiteral("Ångström"), march5 + 2, [](store::Record& r) { r.setText(DIA::Status, QStringLiteral("smith")); });
+    addJob(QStringLiteral("Green"), march5 + 1, [](store::Record& r) {
+        r.setText(DIA::SpecialInstruction, QStringLiteral("Park round the back") + CRLF + "Ring Mrs Smith first");
+    });
+    addJob(QStringLiteral("Ångström"), march5 + 2,
+           [](store::Record& r) { r.setText(DIA::Status, QStringLiteral("smith")); });
     addJob(QStringLiteral("Smyth"), march5 + 3, [](store::Record& r) { r.setNum(DIA::Volume, 5317); });
     openList();
 
@@ -142,7 +146,7 @@ TEST_F(DiaryListTest, SearchFindsTextInAnyFieldWithoutRegardToCaseAndResetShowsA
     } searches[] = {
         {QStringLiteral("smith"), {"Brown", "Green", "Ångström"}},
         {QStringLiteral("smith   "), {"Brown", "Green", "Ångström"}},  // trailing blanks do not count
-        {QStringLiteral(" smith"), {"Brown", "Green"}},               // leading ones do
+        {QStringLiteral(" smith"), {"Brown", "Green"}},                // leading ones do
         {QStringLiteral("ångström"), {"Ångström"}},
         {QStringLiteral("ROUND THE"), {"Green"}},
         {QStringLiteral("531"), {}},  // numbers are values, not text

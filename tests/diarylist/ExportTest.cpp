@@ -188,7 +188,8 @@ TEST_F(ExportTest, HeaderNamesTheColumnsAndTheCompanysCaptionsAndJobDaysFollowIn
         r.setText(DIA::BlockID, QStringLiteral("{B}"));
         r.setNum(DIA::CrewNumber, 2);
     });
-    addJob(QStringLiteral("Early"), march5, [](store::Record& r) { r.setNum(DIA::DepotTime, store::timeNumber(7, 30)); });
+    addJob(QStringLiteral("Early"), march5,
+           [](store::Record& r) { r.setNum(DIA::DepotTime, store::timeNumber(7, 30)); });
     addJob(QStringLiteral("Before"), march5 - 1);
     addJob(QStringLiteral("After"), march5 + 8);
     expectRange(march5, march5 + 7);
@@ -197,14 +198,26 @@ TEST_F(ExportTest, HeaderNamesTheColumnsAndTheCompanysCaptionsAndJobDaysFollowIn
 
     const QList<QStringList> records = readWithPython(file);
     ASSERT_EQ(records.size(), 3);
-    QStringList header = {"Type", "BoxRunType", "Date", "CustomerName", "CustomerHomeNo", "CustomerWorkNo",
-                          "CustomerEmail", "LoadingAddress", "UnloadingAddress", "Volume", "Reference", "Status",
-                          "SpecialInstruction", "Storage"};
+    QStringList header = {"Type",
+                          "BoxRunType",
+                          "Date",
+                          "CustomerName",
+                          "CustomerHomeNo",
+                          "CustomerWorkNo",
+                          "CustomerEmail",
+                          "LoadingAddress",
+                          "UnloadingAddress",
+                          "Volume",
+                          "Reference",
+                          "Status",
+                          "SpecialInstruction",
+                          "Storage"};
     for (const auto& c : app::defaultCheckboxCaptions())
         header << QString::fromLatin1(c.longCaption);
     header[14 + 4] = QString();  // tick box 5 has no caption
-    header << QStringList{"DepotTime", "SiteTime", "TruckRegNo1", "TruckRegNo2", "TruckRegNo3", "Driver1", "Driver2",
-                          "Driver3", "CrewNumber", "CrewNames", "DriverInformed", "CrewInformed", "DiaryID", "BlockID"};
+    header << QStringList{"DepotTime",      "SiteTime",     "TruckRegNo1", "TruckRegNo2", "TruckRegNo3",
+                          "Driver1",        "Driver2",      "Driver3",     "CrewNumber",  "CrewNames",
+                          "DriverInformed", "CrewInformed", "DiaryID",     "BlockID"};
     EXPECT_EQ(records[0], header);
     // Date, then depot time: no time comes first.
     EXPECT_EQ(records[2].value(3), QStringLiteral("Early"));
@@ -229,7 +242,8 @@ TEST_F(ExportTest, HeaderNamesTheColumnsAndTheCompanysCaptionsAndJobDaysFollowIn
 
 TEST_F(ExportTest, AwkwardTextComesBackFieldForFieldThroughAStandardReader)
 {
-    presetOptions([](store::Record& r) { r.setText(app::OPT::checkboxLong(1), QStringLiteral("Accepted, \"signed\"")); });
+    presetOptions(
+        [](store::Record& r) { r.setText(app::OPT::checkboxLong(1), QStringLiteral("Accepted, \"signed\"")); });
     const QString name = QStringLiteral("He said \"hi\", then left");
     const QString loading = QStringLiteral("1 Main St") + CRLF + "Leeds, LS1" + CRLF + "\"The Old Mill\"";
     const QString note = QStringLiteral("Comma , quote \" and") + CRLF + "a new line; café ñ";
