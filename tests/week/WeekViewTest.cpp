@@ -372,7 +372,7 @@ protected:
     std::unique_ptr<app::BrowseDIARY> window;
 };
 
-TEST_F(WeekFromMainWindowTest, OpenedOnASundayOkOnAThursdayCellShowsThatThursdayAndCancelStays)
+TEST_F(WeekFromMainWindowTest, OpenedOnASundayOkOrDoubleClickGoesToTheChosenCellsDayAndCancelStays)
 {
     const int monday = store::dayNumber(QDate(2026, 3, 2));
     const int sunday = monday + 6;
@@ -412,6 +412,17 @@ TEST_F(WeekFromMainWindowTest, OpenedOnASundayOkOnAThursdayCellShowsThatThursday
     });
     window->action(QStringLiteral("DiaryWeekView"))->trigger();
     EXPECT_EQ(window->date(), monday + 3);
+
+    // A double-click goes to the day of the cell clicked.
+    script->expectDialog(QStringLiteral("BrowseWeekView"), [&](QDialog& d) {
+        QTableView* grid = static_cast<BrowseWeekView&>(d).grid();
+        const QPoint at = grid->visualRect(grid->model()->index(0, BrowseWeekView::column(2, 0))).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        return d.result();
+    });
+    window->button(QStringLiteral("WeekView"))->click();
+    EXPECT_EQ(window->date(), monday + 1);
 }
 
 }  // namespace
