@@ -9,8 +9,8 @@
 #include "diary/WholeJobQuestion.h"
 #include "diarylist/ExportDIARY.h"
 #include "diarylist/ListDIARY.h"
-#include "options/UpdateOPTIONS.h"
 #include "errors/Presenter.h"
+#include "options/UpdateOPTIONS.h"
 #include "platform/MachineSettings.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
@@ -434,8 +434,10 @@ void BrowseDIARY::buildMenus()
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12), [this] { resetColumnWidths(); });
 
     bar->addMenu(m_dataMenu);
-    add(m_dataMenu, QStringLiteral("Diary &Week View"), QStringLiteral("DiaryWeekView"), {}, [this] { openWeekView(); });
-    add(m_dataMenu, QStringLiteral("Diary &List View"), QStringLiteral("DiaryListView"), {}, [this] { openDiaryList(); });
+    add(m_dataMenu, QStringLiteral("Diary &Week View"), QStringLiteral("DiaryWeekView"), {},
+        [this] { openWeekView(); });
+    add(m_dataMenu, QStringLiteral("Diary &List View"), QStringLiteral("DiaryListView"), {},
+        [this] { openDiaryList(); });
     add(m_dataMenu, QStringLiteral("Address Boo&k"), QStringLiteral("AddressBook"), {},
         [this] { BrowseADDRESSBK::browse(m_data, this); });
     add(m_dataMenu, QStringLiteral("DAYNOTE (Debug)"), QStringLiteral("DayNoteDebug"), {}, [this] {

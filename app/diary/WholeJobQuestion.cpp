@@ -22,9 +22,10 @@ void offerWholeJobDelete(DiaryData& data, const QString& blockId, QWidget* paren
 {
     if (blockId.isEmpty() || !jobHasDays(data, blockId))
         return;  // the last day of the job is gone: nothing to ask
-    if (!askWholeJob(QStringLiteral("MultiDayDelete"), QStringLiteral("Delete multi-day job?"),
-                     QStringLiteral("This is a multi-day job.||Do you want to delete the whole job, or just this day's entry?"),
-                     true, parent))
+    if (!askWholeJob(
+            QStringLiteral("MultiDayDelete"), QStringLiteral("Delete multi-day job?"),
+            QStringLiteral("This is a multi-day job.||Do you want to delete the whole job, or just this day's entry?"),
+            true, parent))
         return;
     deleteWholeJob(data, blockId);
 }

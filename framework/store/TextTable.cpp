@@ -135,7 +135,8 @@ public:
         m_atEnd = true;
         if (m_file.write(line) != line.size()) {
             m_atEnd = false;
-            return fail(EngineError, QStringLiteral("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString()));
+            return fail(EngineError,
+                        QStringLiteral("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString()));
         }
         return ok();
     }
