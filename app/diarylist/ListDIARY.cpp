@@ -9,6 +9,7 @@
 #include "ui/WindowPlacement.h"
 #include "week/WeekText.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -181,8 +182,11 @@ void ListDIARY::toggleSearch()
     }
     m_searchButton->setText(m_searching ? QStringLiteral("Reset") : QStringLiteral("Search"));
     m_searchBox->setEnabled(!m_searching);
-    // From the top: a search that finds nothing reads the diary once and stops at its end.
+    // From the top: a search that finds nothing reads the diary once and stops at its end,
+    // which on a large diary takes a while.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     list().top();
+    QApplication::restoreOverrideCursor();
     pane().showPage();
 }
 
