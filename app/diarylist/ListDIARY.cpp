@@ -9,6 +9,7 @@
 #include "ui/WindowPlacement.h"
 #include "week/WeekText.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,8 +23,11 @@ namespace hal::app {
 
 namespace {
 const QString kProcedure = QStringLiteral("ListDIARY");
-// The column layout as the user left it, in the window's section of the settings file.
-const QString kLayoutKey = QStringLiteral("UserBrowseFormat");
+// The column layouts, as designed and as the user left them, in the window's section of the
+// settings file; Ctrl+F12 switches between them, as in the main window.
+const QString kDesignedKey = QStringLiteral("OrigBrowseFormat");
+const QString kUserKey = QStringLiteral("UserBrowseFormat");
+constexpr int kLayoutLimit = 2000;
 }  // namespace
 
 QStringList ListDIARY::headers()
@@ -137,10 +141,19 @@ ListDIARY::ListDIARY(DiaryData& data, JobForm jobForm, bool allowChange, QWidget
         show(canChange ? rights : rights & ~quint32(ui::RightChange));
     };
 
+    m_designedLayout = pane().columnLayout();
     platform::IniFile ini = ui::programSettings();
-    const QString kept = ini.read(kProcedure, kLayoutKey);
-    if (!kept.trimmed().isEmpty())
-        pane().applyColumnLayout(kept);
+    const QString designed = ini.read(kProcedure, kDesignedKey);
+    const QString user = ini.read(kProcedure, kUserKey);
+    if (!designed.trimmed().isEmpty())
+        m_designedLayout = designed;
+    m_userLayout = user.trimmed().isEmpty() ? m_designedLayout : user;
+    pane().applyColumnLayout(m_userLayout);
+    auto* swap = new QAction(this);
+    swap->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F12));
+    swap->setShortcutContext(Qt::WindowShortcut);
+    connect(swap, &QAction::triggered, this, [this] { toggleLayout(); });
+    addAction(swap);
 }
 
 ListDIARY::~ListDIARY()
@@ -199,10 +212,22 @@ void ListDIARY::goToDay()
     closeWindow();
 }
 
+void ListDIARY::toggleLayout()
+{
+    if (m_userLayoutShown) {
+        m_userLayout = pane().columnLayout();
+        pane().applyColumnLayout(m_designedLayout);
+    } else {
+        pane().applyColumnLayout(m_userLayout);
+    }
+    m_userLayoutShown = !m_userLayoutShown;
+}
+
 void ListDIARY::done(int result)
 {
     platform::IniFile ini = ui::programSettings();
-    ini.write(kProcedure, kLayoutKey, pane().columnLayout());
+    ini.write(kProcedure, kDesignedKey, m_designedLayout.left(kLayoutLimit));
+    ini.write(kProcedure, kUserKey, pane().columnLayout().left(kLayoutLimit));
     ui::ListWindow::done(result);
 }
 

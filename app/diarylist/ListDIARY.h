@@ -43,6 +43,9 @@ public:
     void toggleSearch();
     void goToDay();
     bool wentToDay() const { return m_wentToDay; }
+    // Ctrl+F12: the designed column layout, or the user's again.
+    void toggleLayout();
+    bool userLayoutShown() const { return m_userLayoutShown; }
 
     static QStringList headers();
 
@@ -57,6 +60,9 @@ private:
     RecordSearch m_search;
     bool m_searching = false;
     bool m_wentToDay = false;
+    QString m_designedLayout;
+    QString m_userLayout;
+    bool m_userLayoutShown = true;
     QLineEdit* m_searchBox = nullptr;
     QPushButton* m_searchButton = nullptr;
     QPushButton* m_goToDay = nullptr;

@@ -212,7 +212,7 @@ TEST_F(DiaryListTest, WithoutTheChangeRightOrAJobFormNewOpenAndDeleteStayDisable
     }
 }
 
-TEST_F(DiaryListTest, ColumnLayoutIsKeptForTheNextOpening)
+TEST_F(DiaryListTest, ColumnLayoutIsKeptForTheNextOpeningAndCtrlF12ShowsTheDesignedOne)
 {
     addJob(QStringLiteral("Job"), march5);
     openList();
@@ -224,6 +224,13 @@ TEST_F(DiaryListTest, ColumnLayoutIsKeptForTheNextOpening)
     list->closeButton()->click();
     list.reset();
     openList();
+    EXPECT_EQ(list->columnLayout(), layout);
+
+    // Ctrl+F12 shows the layout as designed, and then the user's again.
+    QTest::keyClick(list->view(), Qt::Key_F12, Qt::ControlModifier);
+    EXPECT_FALSE(list->userLayoutShown());
+    EXPECT_TRUE(list->columnLayout().startsWith(QStringLiteral("DIA:Type:")));
+    QTest::keyClick(list->view(), Qt::Key_F12, Qt::ControlModifier);
     EXPECT_EQ(list->columnLayout(), layout);
 }
 
