@@ -9,10 +9,12 @@
 #include "daynote/BrowseDAYNOTE.h"
 #include "diary/CalendarPlacement.h"
 #include "diary/WholeJobQuestion.h"
+#include "diarylist/ExportDIARY.h"
+#include "diarylist/ListDIARY.h"
+#include "errors/Presenter.h"
 #include "mainmenu/HelpMenu.h"
 #include "mainmenu/WindowArrange.h"
 #include "options/UpdateOPTIONS.h"
-#include "errors/Presenter.h"
 #include "platform/MachineSettings.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
@@ -28,6 +30,7 @@
 #include "ui/ViewListSource.h"
 #include "ui/WindowPlacement.h"
 #include "update/UpdateCheck.h"
+#include "week/BrowseWeekView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -202,7 +205,8 @@ void BrowseDIARY::buildWindow()
     m_clashRegion = new QLabel(QStringLiteral("⚠ Clashes on this day"), m_topArea);
     m_clashRegion->setObjectName(QStringLiteral("ClashRegion"));
     m_clashRegion->setCursor(Qt::PointingHandCursor);
-    m_clashRegion->setStyleSheet(QStringLiteral("color: white; background-color: red; padding: 4px; font-weight: bold;"));
+    m_clashRegion->setStyleSheet(
+        QStringLiteral("color: white; background-color: red; padding: 4px; font-weight: bold;"));
     m_clashRegion->installEventFilter(this);
     top->addWidget(m_clashRegion);
     top->addStretch();
@@ -216,6 +220,12 @@ void BrowseDIARY::buildWindow()
     m_dateText->setFont(big);
     top->addWidget(m_dateText);
     top->addStretch();
+    auto* listView = new QPushButton(QStringLiteral("List View"), m_topArea);
+    listView->setObjectName(QStringLiteral("ListView"));
+    auto* weekView = new QPushButton(QStringLiteral("Week View"), m_topArea);
+    weekView->setObjectName(QStringLiteral("WeekView"));
+    top->addWidget(listView);
+    top->addWidget(weekView);
     auto* previous = new QPushButton(QStringLiteral("<"), m_topArea);
     previous->setObjectName(QStringLiteral("PreviousDay"));
     previous->setToolTip(QStringLiteral("Previous day"));
@@ -290,6 +300,8 @@ void BrowseDIARY::buildWindow()
     connect(previous, &QPushButton::clicked, this, [this] { setDate(date() - 1); });
     connect(next, &QPushButton::clicked, this, [this] { setDate(date() + 1); });
     connect(calendarButton, &QPushButton::clicked, this, &BrowseDIARY::openCalendar);
+    connect(listView, &QPushButton::clicked, this, &BrowseDIARY::openDiaryList);
+    connect(weekView, &QPushButton::clicked, this, &BrowseDIARY::openWeekView);
     connect(m_dateEdit, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         if (!m_updatingDate && d.isValid())
             setDate(store::dayNumber(d));
@@ -315,7 +327,7 @@ void BrowseDIARY::buildDayList(QWidget* parent)
     m_daySource = std::make_unique<ui::ViewListSource>(m_data.access(diaryTable()));
     m_daySource->bindRange(DIA::ByDateTypeCusName, {data::RangeValue::variable(QStringLiteral("GLO:Date"))});
     data::ExpressionVariables& locals = m_daySource->variables();
-    static const char* const flagNames[] = {"LOC:DriverClash1", "LOC:TruckClash1", "LOC:DriverClash2",
+    static const char* const flagNames[] = {"LOC:DriverClash1", "LOC:TruckClash1",  "LOC:DriverClash2",
                                             "LOC:TruckClash2",  "LOC:DriverClash3", "LOC:TruckClash3"};
     for (size_t i = 0; i < 6; ++i)
         locals.bind(QString::fromLatin1(flagNames[i]), &m_marks.flags[i]);
@@ -391,6 +403,7 @@ void BrowseDIARY::buildMenus()
         return a;
     };
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    add(file, QStringLiteral("E&xport Diary to CSV"), QStringLiteral("ExportDiary"), {}, [this] { exportDiary(); });
     add(file, QStringLiteral("Export &Calendar..."), QStringLiteral("ExportCalendar"), {},
         [this] { ExportCalendar::run(m_data, this); });
     m_backupAction = add(file, QStringLiteral("Backup / Restore Data"), QStringLiteral("BackupRestore"), {},
@@ -430,6 +443,10 @@ void BrowseDIARY::buildMenus()
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12), [this] { resetColumnWidths(); });
 
     bar->addMenu(m_dataMenu);
+    add(m_dataMenu, QStringLiteral("Diary &Week View"), QStringLiteral("DiaryWeekView"), {},
+        [this] { openWeekView(); });
+    add(m_dataMenu, QStringLiteral("Diary &List View"), QStringLiteral("DiaryListView"), {},
+        [this] { openDiaryList(); });
     add(m_dataMenu, QStringLiteral("Address Boo&k"), QStringLiteral("AddressBook"), {},
         [this] { BrowseADDRESSBK::browse(m_data, this); });
     add(m_dataMenu, QStringLiteral("DAYNOTE (Debug)"), QStringLiteral("DayNoteDebug"), {}, [this] {
@@ -452,10 +469,14 @@ void BrowseDIARY::buildMenus()
         colourDateBox();
         refreshLists();
     });
+    add(tools, QStringLiteral("&Check for Updates"), QStringLiteral("CheckForUpdates"), {},
+        [this] { checkForUpdatesFrom(*this, m_data, false); });
     m_securityMenu = tools->addMenu(QStringLiteral("&Security"));
     m_securityMenu->setObjectName(QStringLiteral("SecurityMenu"));
-    add(m_securityMenu, QStringLiteral("Browse &Users"), QStringLiteral("BrowseUsers"), {},
-        [this] { ds_operatorbrowse(m_session->handle()); applyRights(); });
+    add(m_securityMenu, QStringLiteral("Browse &Users"), QStringLiteral("BrowseUsers"), {}, [this] {
+        ds_operatorbrowse(m_session->handle());
+        applyRights();
+    });
     add(m_securityMenu, QStringLiteral("Change &Password"), QStringLiteral("ChangePassword"), {},
         [this] { ds_changepassword(m_session->handle()); });
     m_companyAction = add(tools, QStringLiteral("Company &Name..."), QStringLiteral("CompanyName"), {},
@@ -468,9 +489,6 @@ void BrowseDIARY::buildMenus()
 
     fillWindowMenu(bar->addMenu(QStringLiteral("&Window")), this);
     fillHelpMenu(bar->addMenu(QStringLiteral("&Help")), this);
-
-    add(help, QStringLiteral("&Check for Updates"), QStringLiteral("CheckForUpdates"), {},
-        [this] { checkForUpdatesFrom(*this, m_data, false); });
 
     // Window keys.
     auto key = [this](const QKeySequence& keys, std::function<void()> act) {
@@ -547,7 +565,8 @@ void BrowseDIARY::applyRights()
     m_backupAction->setEnabled(m_rights & RightBackup);
     m_securityMenu->setEnabled(m_rights & RightSecurity);
     // Only a Supervisor names the company.
-    m_companyAction->setEnabled(m_session->handle() != 0 && ds_CurrentLevel(m_session->handle()) == DS_LEVEL_SUPERVISOR);
+    m_companyAction->setEnabled(m_session->handle() != 0
+                                && ds_CurrentLevel(m_session->handle()) == DS_LEVEL_SUPERVISOR);
 }
 
 void BrowseDIARY::selectTab(int tab)
@@ -759,18 +778,7 @@ QMenu* BrowseDIARY::dayPopup()
     return menu;
 }
 
-void BrowseDIARY::offerWholeJobDelete(const QString& blockId)
-{
-    if (!jobHasDays(m_data, blockId))
-        return;  // the last day of the job is gone: nothing to ask
-
-    if (!askWholeJob(QStringLiteral("MultiDayDelete"), QStringLiteral("Delete multi-day job?"),
-                     QStringLiteral("This is a multi-day job.||Do you want to delete the whole job, or just this day's entry?"),
-                     true, this))
-        return;
-
-    deleteWholeJob(m_data, blockId);
-}
+void BrowseDIARY::offerWholeJobDelete(const QString& blockId) { app::offerWholeJobDelete(m_data, blockId, this); }
 
 void BrowseDIARY::callAbsenceForm(Request request)
 {
@@ -780,6 +788,29 @@ void BrowseDIARY::callAbsenceForm(Request request)
         m_absPane->list().loadCurrent();
     ui::globalRequest() = request;
     absenceForm(request);
+    setDate(date());
+}
+
+// ---- Other views of the diary ---------------------------------------------------------------
+
+void BrowseDIARY::openWeekView()
+{
+    saveDayNote();  // a day just marked fully booked shows so in the week
+    const int chosen = BrowseWeekView::choose(m_data, date(), this);
+    setDate(chosen > 0 ? chosen : date());
+}
+
+void BrowseDIARY::openDiaryList()
+{
+    saveDayNote();
+    ListDIARY::browse(m_data, jobForm, (m_rights & RightChange) != 0, this);
+    setDate(date());  // "Go to Day" has set the day to show
+}
+
+void BrowseDIARY::exportDiary()
+{
+    saveDayNote();
+    ExportDIARY::run(m_data, this);
     setDate(date());
 }
 
@@ -804,8 +835,8 @@ void BrowseDIARY::writeLayouts()
 
 void BrowseDIARY::resetColumnWidths()
 {
-    if (askQuestion(QStringLiteral("Reset Column Widths"), QStringLiteral("Are you sure you wish to reset all column widths?"),
-                    ButtonYes | ButtonNo, ButtonNo)
+    if (askQuestion(QStringLiteral("Reset Column Widths"),
+                    QStringLiteral("Are you sure you wish to reset all column widths?"), ButtonYes | ButtonNo, ButtonNo)
         != ButtonYes)
         return;
     platform::MachineSettings::write(QString::fromLatin1(kOrigBrowseFormat), QString());

@@ -73,6 +73,12 @@ public:
     // Saves the day note when it differs from the stored one.
     void saveDayNote();
 
+    // The week view, the diary list and the export; each leaves the window on its day, or on
+    // the day chosen there, read afresh.
+    void openWeekView();
+    void openDiaryList();
+    void exportDiary();
+
     // The exit question, the backup hand-off, the column-width reset and test data.
     void backupRestore();
     void resetColumnWidths();

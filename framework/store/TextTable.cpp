@@ -10,13 +10,25 @@ namespace hal::store {
 namespace {
 constexpr qint64 kMaxLine = 10000;
 
-QByteArray csvField(const FieldDef& f, const QString& value)
+// Text goes out as stored, in double quotes with each quote doubled; numbers as their digits.
+void appendCsvField(QByteArray& line, const FieldDef& f, const Record& rec, int field)
 {
-    if (!f.isText())
-        return value.toUtf8();
-    QByteArray out = value.toUtf8();
-    out.replace('"', "\"\"");
-    return '"' + out + '"';
+    if (!f.isText()) {
+        line += rec.asText(field).toUtf8();
+        return;
+    }
+    const QByteArray& value = rec.utf8(field);
+    line += '"';
+    if (value.contains('"')) {
+        for (char c : value) {
+            if (c == '"')
+                line += '"';
+            line += c;
+        }
+    } else {
+        line += value;
+    }
+    line += '"';
 }
 }  // namespace
 
@@ -40,6 +52,7 @@ public:
         m_access = access;
         m_readAt = 0;
         m_current = -1;
+        m_atEnd = false;
         return ok();
     }
 
@@ -75,6 +88,7 @@ public:
     {
         if (!isOpen())
             return fail(NotOpen, QStringLiteral("%1 is not open").arg(def.name));
+        m_atEnd = false;
         if (!m_file.seek(m_readAt) || m_file.atEnd())
             return fail(NoRecord, QStringLiteral("End of %1").arg(m_file.fileName()));
         const qint64 start = m_readAt;
@@ -101,20 +115,29 @@ public:
             return fail(NotOpen, QStringLiteral("%1 is not open").arg(def.name));
         if (!(m_access & AccessReadWrite))
             return fail(AccessDenied, QStringLiteral("%1 is open read-only").arg(def.name));
-        QByteArray line;
+        QByteArray& line = m_line;
+        line.resize(0);  // keeps its room for the next line
         if (def.kind == TableKind::Csv) {
             for (int i = 0; i < int(def.fields.size()); ++i) {
                 if (i)
                     line += ',';
-                line += csvField(def.fields[i], rec.asText(i));
+                appendCsvField(line, def.fields[i], rec, i);
             }
         } else {
-            line = rec.text(0).toUtf8();
+            line = rec.utf8(0);
             line.replace('\r', ' ').replace('\n', ' ');
         }
         line += "\r\n";
-        if (!m_file.seek(m_file.size()) || m_file.write(line) != line.size())
+        // Adds in a row stay at the end: seeking there again would flush the file's buffer and
+        // ask its size for every line of a long export.
+        if (!m_atEnd && !m_file.seek(m_file.size()))
             return fail(EngineError, QStringLiteral("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString()));
+        m_atEnd = true;
+        if (m_file.write(line) != line.size()) {
+            m_atEnd = false;
+            return fail(EngineError,
+                        QStringLiteral("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString()));
+        }
         return ok();
     }
 
@@ -142,6 +165,7 @@ public:
     {
         if (!isOpen())
             return fail(NotOpen, QStringLiteral("%1 is not open").arg(def.name));
+        m_atEnd = false;
         if (!m_file.resize(0))
             return fail(AccessDenied, m_file.errorString());
         m_readAt = 0;
@@ -207,6 +231,8 @@ private:
     }
 
     QFile m_file;
+    QByteArray m_line;
+    bool m_atEnd = false;  // the file position is at its end, where the next add writes
     int m_access = 0;
     qint64 m_readAt = 0;
     qint64 m_current = -1;

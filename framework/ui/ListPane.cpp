@@ -62,7 +62,10 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
         return colour(colours.background);
     case SelectedForegroundRole: return colour(colours.selectedForeground);
     case SelectedBackgroundRole: return colour(colours.selectedBackground);
-    case Qt::ToolTipRole: return row.toolTip.isEmpty() ? QVariant() : QVariant(row.toolTip);
+    case Qt::ToolTipRole: {
+        const QString tip = row.cellTips.value(c).isEmpty() ? row.toolTip : row.cellTips.value(c);
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
     default: return {};
     }
 }

@@ -57,6 +57,8 @@ void PagedList::format(ListRow& row, int rowNumber)
 void PagedList::reshade()
 {
     // Shading belongs to the screen row, so it follows every scroll.
+    if (formatPage)
+        formatPage(m_rows);
     if (formatRow)
         return;
     for (size_t i = 0; i < m_rows.size(); ++i)

@@ -21,6 +21,8 @@ struct ListRow {
     QStringList values;
     std::vector<CellColours> colours;
     QString toolTip;  // shown over every cell of the row; empty: none
+    // A cell's own tip, by column, in place of the row's; empty entries fall back to it.
+    QStringList cellTips;
 };
 
 enum class RecordVerdict { Accept, Skip, Stop };
@@ -56,6 +58,10 @@ public:
     // display fields as text and shades every second row.
     std::function<void(ListRow& row, int rowNumber)> formatRow;
     std::function<RecordVerdict()> validateRecord;
+    // Runs over the whole page after every change of its rows, for formats that depend on a
+    // row's place on the page (shading by screen row) or that are costly enough to be made
+    // for the rows on screen only.
+    std::function<void(std::vector<ListRow>& rows)> formatPage;
 
     // Chooses the order (its range is taken from the buffer). False when its filter could not
     // be used: "View Open Error" has been shown and the list reads without filter and range.

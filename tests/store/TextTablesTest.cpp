@@ -54,6 +54,33 @@ TEST(CsvFiles, AwkwardTextSurvivesARoundTripAndReadsAsStandardCsv)
     EXPECT_TRUE(text.contains("\"two\r\nlines\""));
 }
 
+TEST(CsvFiles, AnAddAfterReadingStillGoesAtTheEnd)
+{
+    TempProgramFolder folder;
+    const TableDef def = csvDef();
+    Table t(def);
+    t.setName("Mixed.CSV");
+    ASSERT_EQ(t.create(), Ok);
+    ASSERT_EQ(t.open(), Ok);
+    auto add = [&](const char* a) {
+        t.rec().setText(0, QString::fromLatin1(a));
+        ASSERT_EQ(t.add(), Ok);
+    };
+    add("one");
+    add("two");
+    ASSERT_EQ(t.setOrder(-1), Ok);
+    ASSERT_EQ(t.next(), Ok);  // the file position is now after the first line
+    add("three");
+    ASSERT_EQ(t.restore(1), Ok);
+    add("four");
+    add("five");
+    QStringList read;
+    ASSERT_EQ(t.setOrder(-1), Ok);
+    while (t.next() == Ok)
+        read << t.rec().text(0);
+    EXPECT_EQ(read, QStringList({"one", "two", "three", "four", "five"}));
+}
+
 TEST(CsvFiles, AMissingFileIsReported)
 {
     TempProgramFolder folder;
