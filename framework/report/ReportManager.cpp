@@ -1,6 +1,11 @@
 #include "report/ReportManager.h"
 
+#include "errors/ErrorManager.h"
 #include "errors/Presenter.h"
+#include "errors/StandardMessages.h"
+#include "ui/WindowPlacement.h"
+
+#include <QPushButton>
 
 namespace hal::report {
 
@@ -20,13 +25,25 @@ ui::Response ReportManager::run(const QString& title, const QString& userText, Q
     m_builder.begin();
     {
         ProgressWindow window(m_process, title, userText, parent);
+        window.cancelButton()->setToolTip(QStringLiteral("Cancel Report"));
+        const bool placed = m_options.settings && !m_options.windowName.isEmpty();
+        if (placed)
+            ui::restorePlacement(window, *m_options.settings, m_options.windowName);
         presenter().exec(window);
+        if (placed)
+            ui::savePlacement(window, *m_options.settings, m_options.windowName);
         if (!m_process.finished())
             m_process.cancel();
     }
     Pages pages = m_builder.finish();
     if (m_process.response() != ui::Response::Completed)
         return m_process.response();  // a cancelled report shows nothing
+    if (m_process.recordsProcessed() == 0) {
+        // Records were read but the report's own checks passed none of them: as empty as a
+        // table without records, and said the same way.
+        errorManager().raise(msg::NoRecords);
+        return ui::Response::Cancelled;
+    }
     m_pages = std::move(pages);
     if (skipPreview || m_pages.empty())
         return m_process.response();
