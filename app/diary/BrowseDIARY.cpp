@@ -431,7 +431,6 @@ void BrowseDIARY::buildMenus()
     bar->addMenu(m_dataMenu);
     add(m_dataMenu, QStringLiteral("Address Boo&k"), QStringLiteral("AddressBook"), {},
         [this] { BrowseADDRESSBK::browse(m_data, this); });
-    bar->addMenu(m_reportsMenu);
     add(m_dataMenu, QStringLiteral("DAYNOTE (Debug)"), QStringLiteral("DayNoteDebug"), {}, [this] {
         // The list shows the note on screen; the day is read again afterwards.
         saveDayNote();
@@ -439,6 +438,7 @@ void BrowseDIARY::buildMenus()
         setDate(date());
     });
 
+    bar->addMenu(m_reportsMenu);
     QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
     add(tools, QStringLiteral("&Options"), QStringLiteral("Options"), {}, [this] {
         ui::globalRequest() = ui::Request::Change;

@@ -13,12 +13,8 @@
 #include "ui/WindowPlacement.h"
 
 #include <QCoreApplication>
-#include <QDialog>
-#include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
-#include <QVBoxLayout>
 
 namespace hal::app {
 
@@ -161,10 +157,8 @@ void AbsenceReport::read(Run& run)
                 QMetaObject::invokeMethod(
                     this,
                     [this] {
-                        if (!m_closing && m_progress && m_run) {
-                            m_thermometer->setValue(m_run->percent);
-                            m_percent->setText(QString::number(m_run->percent) + QStringLiteral("% Complete"));
-                        }
+                        if (!m_closing && m_progress && m_run)
+                            m_progress->setPercent(m_run->percent);
                     },
                     Qt::QueuedConnection);
             }
@@ -178,27 +172,8 @@ void AbsenceReport::read(Run& run)
 
 void AbsenceReport::showProgress()
 {
-    m_progress = new QDialog;
-    m_progress->setObjectName(QStringLiteral("ProgressWindow"));
-    m_progress->setWindowTitle(QStringLiteral("Report ABSENCE"));
-    auto* layout = new QVBoxLayout(m_progress);
-    m_thermometer = new QProgressBar(m_progress);
-    m_thermometer->setObjectName(QStringLiteral("Thermometer"));
-    m_thermometer->setRange(0, 100);
-    m_thermometer->setTextVisible(false);
-    auto* text = new QLabel(QStringLiteral("Absences"), m_progress);
-    text->setObjectName(QStringLiteral("UserString"));
-    m_percent = new QLabel(QStringLiteral("0% Complete"), m_progress);
-    m_percent->setObjectName(QStringLiteral("PercentText"));
-    m_percent->setAlignment(Qt::AlignCenter);
-    auto* cancelButton = new QPushButton(QStringLiteral("Cancel"), m_progress);
-    cancelButton->setObjectName(QStringLiteral("Cancel"));
-    cancelButton->setToolTip(QStringLiteral("Cancel Report"));
-    layout->addWidget(m_thermometer);
-    layout->addWidget(text);
-    layout->addWidget(m_percent);
-    layout->addWidget(cancelButton, 0, Qt::AlignCenter);
-    connect(cancelButton, &QPushButton::clicked, m_progress, &QDialog::reject);
+    m_progress = new report::ProgressDialog(QStringLiteral("Report ABSENCE"), QStringLiteral("Absences"));
+    m_progress->cancelButton()->setToolTip(QStringLiteral("Cancel Report"));
     // Closing the window any way cancels the report.
     connect(m_progress, &QDialog::rejected, this, &AbsenceReport::cancel);
     platform::IniFile ini = ui::programSettings();

@@ -13,13 +13,12 @@
 #include <memory>
 
 class QDialog;
-class QLabel;
-class QProgressBar;
 class QThread;
 
 namespace hal::report {
+class ProgressDialog;
 class ReportPreview;
-}
+}  // namespace hal::report
 
 namespace hal::app {
 
@@ -63,9 +62,7 @@ private:
     DiaryData& m_data;
     std::shared_ptr<Run> m_run;
     QThread* m_thread = nullptr;
-    QDialog* m_progress = nullptr;
-    QProgressBar* m_thermometer = nullptr;
-    QLabel* m_percent = nullptr;
+    report::ProgressDialog* m_progress = nullptr;
     report::ReportPreview* m_preview = nullptr;
     bool m_over = false;
     bool m_closing = false;

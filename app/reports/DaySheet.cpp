@@ -114,13 +114,27 @@ QString daySheetTitle(int day, const QString& type, const Globals& g, bool stora
     return reportTitle(title);
 }
 
+report::ReportLayout daySheetLayout(const QString& title)
+{
+    report::ReportLayout layout = landscapeLayout();
+    const SheetColumns columns = dayColumns(contentWidth(layout));
+    layout.pageHeader = titleBand(columns.end, title, columns.titles);
+    layout.pageFooter = footerBand(columns.end);
+    return layout;
+}
+
+std::vector<report::Band> daySheetDetail(const store::Record& job, const QStringList& captions)
+{
+    static const SheetColumns columns = dayColumns(contentWidth(landscapeLayout()));
+    return dayDetail(job, columns, captions);
+}
+
 ui::Response printDaySheet(DiaryData& data, const ClashChecks& tally, bool storageOnly, QWidget* parent)
 {
     const Globals& g = globals();
     DiarySheet sheet;
     sheet.windowName = QStringLiteral("DaySheet");
     sheet.userText = QStringLiteral("Diary");
-    sheet.layout = landscapeLayout();
     sheet.key = DIA::ByDateTypeCusName;
     sheet.fixed = {data::RangeValue::variable(QStringLiteral("GLO:Date"))};
     sheet.filter = filterFor(QStringLiteral("DIA:Type = GLO:Type OR GLO:Type = 'All' OR GLO:Type = 'Clash'"));
@@ -129,14 +143,11 @@ ui::Response printDaySheet(DiaryData& data, const ClashChecks& tally, bool stora
         return keepDayRow(tally.mark(r), clashTab, storageOnly, r.num(DIA::Storage) != 0) ? report::Verdict::Accept
                                                                                           : report::Verdict::Skip;
     };
-    const SheetColumns columns = dayColumns(contentWidth(sheet.layout));
     const QStringList captions = tickCaptions(data, false);
-    sheet.detail = [columns, captions](const store::Record& r) { return dayDetail(r, columns, captions); };
+    sheet.detail = [captions](const store::Record& r) { return daySheetDetail(r, captions); };
     const QString title = daySheetTitle(g.date, g.type, g, storageOnly);
-    sheet.open = [title, columns](report::ReportLayout& layout, const store::Record&) {
-        layout.pageHeader = titleBand(columns.end, title, columns.titles);
-        layout.pageFooter = footerBand(columns.end);
-    };
+    // The footer's stamp is the time the report opens.
+    sheet.open = [title](report::ReportLayout& layout, const store::Record&) { layout = daySheetLayout(title); };
     return runDiarySheet(data, sheet, parent);
 }
 

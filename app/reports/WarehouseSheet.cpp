@@ -69,6 +69,21 @@ QString warehouseSheetTitle(int from, int to)
                        + dayMonthYear(to));
 }
 
+report::ReportLayout warehouseSheetLayout(const QString& title)
+{
+    report::ReportLayout layout = landscapeLayout();
+    const SheetColumns columns = warehouseColumns(contentWidth(layout));
+    layout.pageHeader = titleBand(columns.end, title, columns.titles);
+    layout.pageFooter = footerBand(columns.end);
+    return layout;
+}
+
+std::vector<report::Band> warehouseSheetDetail(const store::Record& job)
+{
+    static const SheetColumns columns = warehouseColumns(contentWidth(landscapeLayout()));
+    return warehouseDetail(job, columns);
+}
+
 ui::Response printWarehouseSheet(DiaryData& data, QWidget* parent)
 {
     int from = globals().date;
@@ -78,20 +93,16 @@ ui::Response printWarehouseSheet(DiaryData& data, QWidget* parent)
     DiarySheet sheet;
     sheet.windowName = QStringLiteral("WarehouseSheet");
     sheet.userText = QStringLiteral("Warehouse Sheet");
-    sheet.layout = landscapeLayout();
     sheet.key = DIA::ByDateTypeCusName;
     sheet.between =
         std::pair{data::RangeValue::literal(QString::number(from)), data::RangeValue::literal(QString::number(to))};
     sheet.validate = [](const store::Record& r) {
         return r.num(DIA::Storage) != 0 ? report::Verdict::Accept : report::Verdict::Skip;
     };
-    const SheetColumns columns = warehouseColumns(contentWidth(sheet.layout));
-    sheet.detail = [columns](const store::Record& r) { return warehouseDetail(r, columns); };
+    sheet.detail = [](const store::Record& r) { return warehouseSheetDetail(r); };
     const QString title = warehouseSheetTitle(from, to);
-    sheet.open = [title, columns](report::ReportLayout& layout, const store::Record&) {
-        layout.pageHeader = titleBand(columns.end, title, columns.titles);
-        layout.pageFooter = footerBand(columns.end);
-    };
+    // The footer's stamp is the time the report opens.
+    sheet.open = [title](report::ReportLayout& layout, const store::Record&) { layout = warehouseSheetLayout(title); };
     return runDiarySheet(data, sheet, parent);
 }
 

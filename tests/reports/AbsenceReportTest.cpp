@@ -1,7 +1,8 @@
 // The absence report: its range window, the absences it lists, and its own thread, which leaves
 // the main window in use while the report is read and previewed.
-#include "SheetsFixture.h"
 #include "reports/AbsenceReport.h"
+
+#include "SheetsFixture.h"
 #include "reports/SelectDateRange.h"
 #include "reports/SheetLayout.h"
 

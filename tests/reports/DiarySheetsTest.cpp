@@ -62,8 +62,8 @@ TEST_F(DiarySheetsTest, ClashesTabPrintsExactlyTheJobsSharingATruck)
 TEST_F(DiarySheetsTest, StorageOnlyOnTheAllTabPrintsOnlyStorageJobsWithTicksAndWrappedAddresses)
 {
     presetOptions([](store::Record& r) { r.setText(app::OPT::checkboxShort(3), QStringLiteral("Pd")); });
-    const QString longAddress = QStringLiteral(
-        "Flat 12, The Old Granary, Riverside Industrial Estate, Lower Mill Lane\r\nLittle Hadham\r\nHertfordshire SG11 2XY");
+    const QString longAddress = QStringLiteral("Flat 12, The Old Granary, Riverside Industrial Estate, Lower Mill "
+                                               "Lane\r\nLittle Hadham\r\nHertfordshire SG11 2XY");
     addJob(QStringLiteral("Adams"), monday, QStringLiteral("Removal"), [&](store::Record& r) {
         storage(r);
         r.setText(app::DIA::LoadingAddress, longAddress);
@@ -74,7 +74,8 @@ TEST_F(DiarySheetsTest, StorageOnlyOnTheAllTabPrintsOnlyStorageJobsWithTicksAndW
     window->storageOnlyBox()->setChecked(true);
 
     const QString text = printDay();
-    EXPECT_TRUE(text.contains(QStringLiteral("Diary for Monday 2 Mar 2026 (All entries) - Storage Only"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Diary for Monday 2 Mar 2026 (All entries) - Storage Only")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Adams")));
     EXPECT_FALSE(text.contains(QStringLiteral("Brown")));
     EXPECT_TRUE(text.contains(QStringLiteral("[S]")));
@@ -111,10 +112,14 @@ TEST_F(DiarySheetsTest, DaySheetTitleByType)
         bool storageOnly;
         const char* suffix;
     } cases[] = {
-        {"All", false, " (All entries)"},   {"Box Run", false, " (Box Runs)"},
-        {"Pack Up", true, " (Pack Ups) - Storage Only"}, {"Removal", false, " (Removals)"},
-        {"Shuttle", false, " (Shuttles)"},  {"Piano", false, " (Piano)"},  // no tab name: the type
-        {"Clash", false, " (Clashes)"},     {"Other", false, ""},
+        {"All", false, " (All entries)"},
+        {"Box Run", false, " (Box Runs)"},
+        {"Pack Up", true, " (Pack Ups) - Storage Only"},
+        {"Removal", false, " (Removals)"},
+        {"Shuttle", false, " (Shuttles)"},
+        {"Piano", false, " (Piano)"},  // no tab name: the type
+        {"Clash", false, " (Clashes)"},
+        {"Other", false, ""},
         {"", true, " - Storage Only"},  // a blank type matches no blank user type
     };
     for (const auto& c : cases)
@@ -211,7 +216,8 @@ TEST_F(DiarySheetsTest, WarehouseSheetCancelledRangeCoversTheWeekFromTheDayShown
     reportsAction("PrintWarehouseMenu")->trigger();
 
     const QString text = pdfText(pdfPath());
-    EXPECT_TRUE(text.contains(QStringLiteral("Warehouse Sheet for Mon 02/03/2026 - Sun 08/03/2026"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Warehouse Sheet for Mon 02/03/2026 - Sun 08/03/2026")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Adams")));
     EXPECT_FALSE(text.contains(QStringLiteral("Brown")));  // a day after the week
     EXPECT_FALSE(text.contains(QStringLiteral("Clark")));  // not in storage
