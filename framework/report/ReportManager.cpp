@@ -29,8 +29,11 @@ ui::Response ReportManager::run(const QString& title, const QString& userText, Q
         const bool placed = m_options.settings && !m_options.windowName.isEmpty();
         if (placed)
             ui::restorePlacement(window, *m_options.settings, m_options.windowName);
+        const QRect before = window.normalGeometry();
         presenter().exec(window);
-        if (placed)
+        // Rewriting the settings file costs more than a short report takes: only a window the
+        // user moved or sized is written back.
+        if (placed && window.normalGeometry() != before)
             ui::savePlacement(window, *m_options.settings, m_options.windowName);
         if (!m_process.finished())
             m_process.cancel();
