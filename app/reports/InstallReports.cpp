@@ -6,6 +6,7 @@
 #include "reports/DaySheet.h"
 #include "reports/JobSheet.h"
 #include "reports/WarehouseSheet.h"
+#include "ui/Requests.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,6 +18,9 @@ namespace hal::app {
 namespace {
 void installJobFormPrint(UpdateDIARY& form, DiaryData& data)
 {
+    // The sheet prints the job as stored: a job being added has nothing stored to print yet.
+    if (ui::globalRequest() == ui::Request::Insert)
+        return;
     form.printJob = [&data, &form](int diaryId) { printJobSheet(data, diaryId, &form); };
 }
 }  // namespace

@@ -169,6 +169,16 @@ TEST_F(DiarySheetsTest, JobFormPrintsTheJobSheetWithItsTitleCleanedAndAnEmptyDep
     EXPECT_TRUE(text.contains(QStringLiteral("Deposit received")));
     EXPECT_TRUE(text.contains(QStringLiteral("YX22 BBB")));
     EXPECT_FALSE(text.contains(QStringLiteral("[STORAGE]")));
+
+    // A job being added has nothing stored to print yet.
+    script->expectDialog(QStringLiteral("UpdateDIARY"), [](QDialog& d) {
+        auto& form = static_cast<app::UpdateDIARY&>(d);
+        EXPECT_FALSE(form.control<QPushButton>("BUTTON6")->isEnabled());
+        form.cancelButton()->click();
+        return d.result();
+    });
+    window->button(QStringLiteral("Insert"))->click();
+    EXPECT_TRUE(script->scriptDone()) << script->problems().toStdString();
 }
 
 TEST_F(DiarySheetsTest, JobSheetTitleTurnsControlAndHighCharactersIntoSpaces)
