@@ -5,6 +5,7 @@
 #include "errors/ErrorManager.h"
 #include "jobform/InstallJobForm.h"
 #include "mainmenu/ProductIcon.h"
+#include "reports/InstallReports.h"
 #include "resources/InstallResources.h"
 #include "qelvix.h"
 #include "startup/Globals.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
         hal::app::BrowseDIARY window(data);
         hal::app::installJobForm(window, data);
         hal::app::installResources(window, data);
+        hal::app::installReports(window, data);
         if (window.openWindow()) {
             window.show();
             rc = app.exec();

@@ -133,6 +133,8 @@ BrowseDIARY::BrowseDIARY(DiaryData& data, QWidget* parent)
     // Made now, so its entries can be installed before the window opens.
     m_dataMenu = new QMenu(QStringLiteral("&Data"), this);
     m_dataMenu->setObjectName(QStringLiteral("DataMenu"));
+    m_reportsMenu = new QMenu(QStringLiteral("&Reports"), this);
+    m_reportsMenu->setObjectName(QStringLiteral("ReportsMenu"));
     endProgram = [this] {
         m_stage = Stage::Ended;
         hide();
@@ -268,6 +270,7 @@ void BrowseDIARY::buildWindow()
     m_storageOnly->setObjectName(QStringLiteral("StorageOnly"));
     buttons->addWidget(m_storageOnly);
     buttons->addStretch();
+    QPushButton* print = addButton(buttons, m_buttonRow, QStringLiteral("Print..."), QStringLiteral("Print"));
     QPushButton* view = addButton(buttons, m_buttonRow, QStringLiteral("&View"), QStringLiteral("View"));
     QPushButton* copy = addButton(buttons, m_buttonRow, QStringLiteral("&Copy"), QStringLiteral("Copy"));
     QPushButton* insert = addButton(buttons, m_buttonRow, QStringLiteral("&New"), QStringLiteral("Insert"));
@@ -312,6 +315,10 @@ void BrowseDIARY::buildWindow()
     });
     connect(m_storageOnly, &QCheckBox::toggled, this, [this](bool on) { setStorageOnly(on); });
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int i) { selectTab(i); });
+    connect(print, &QPushButton::clicked, this, [this, print] {
+        const std::unique_ptr<QMenu> menu(printPopup());
+        menu->exec(print->mapToGlobal(QPoint(0, print->height())));
+    });
     connect(view, &QPushButton::clicked, this, [this] { callJobForm(Request::View); });
     connect(insert, &QPushButton::clicked, this, [this] { callJobForm(Request::Insert); });
     connect(change, &QPushButton::clicked, this, [this] { callJobForm(Request::Change); });
@@ -458,6 +465,7 @@ void BrowseDIARY::buildMenus()
     add(m_dataMenu, QStringLiteral("ACTIVITY (Debug)"), QStringLiteral("ActivityDebug"), {},
         [this] { BrowseACTIVITY::browse(m_data, this); });
 
+    bar->addMenu(m_reportsMenu);
     QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
     add(tools, QStringLiteral("&Options"), QStringLiteral("Options"), {}, [this] {
         ui::globalRequest() = ui::Request::Change;
@@ -776,6 +784,34 @@ QMenu* BrowseDIARY::dayPopup()
         connect(a, &QAction::triggered, b, &QPushButton::click);
     }
     return menu;
+}
+
+QMenu* BrowseDIARY::printPopup()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("PrintPopup"));
+    auto item = [this, menu](const char* caption, const char* name, bool enabled, std::function<void()> act) {
+        QAction* a = menu->addAction(QString::fromLatin1(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setEnabled(enabled);
+        connect(a, &QAction::triggered, this, std::move(act));
+    };
+    item("Day", "PrintDay", bool(printDay), [this] { printDay(); });
+    item("Single Job", "PrintJob", printJob && !m_dayPane->list().rows().empty(), [this] {
+        if (const int id = highlightedJobId())
+            printJob(id);
+    });
+    item("Warehouse Sheet", "PrintWarehouse", bool(printWarehouse), [this] { printWarehouse(); });
+    menu->addSeparator();
+    item("Cancel", "PrintCancel", true, [] {});
+    return menu;
+}
+
+int BrowseDIARY::highlightedJobId()
+{
+    if (m_dayPane->list().rows().empty() || m_dayPane->list().loadCurrent() != store::Ok)
+        return 0;
+    return int(m_data.access(diaryTable()).rec().num(DIA::DiaryID));
 }
 
 void BrowseDIARY::offerWholeJobDelete(const QString& blockId) { app::offerWholeJobDelete(m_data, blockId, this); }

@@ -60,6 +60,11 @@ public:
     std::function<ui::Response(ui::Request)> absenceForm;
     // Ends the program at once, without the closing steps (backup hand-off, reset widths).
     std::function<void()> endProgram;
+    // The sheets offered by "Print..." (set by the program; without one its entry is disabled):
+    // the day sheet of the day and tab on screen, the job sheet of a job-day, the warehouse sheet.
+    std::function<void()> printDay;
+    std::function<void(int diaryId)> printJob;
+    std::function<void()> printWarehouse;
 
     // Moves the window to `day`: saves the note, loads the day's note (creating it), colours
     // the date box, builds the tally and refreshes both lists.
@@ -105,9 +110,15 @@ public:
     QPushButton* button(const QString& objectName) const;
     // The day list's right-click menu (the caller owns it).
     QMenu* dayPopup();
+    // "Print..."'s choice of sheets (the caller owns it).
+    QMenu* printPopup();
+    // The DIA:DiaryID of the highlighted job-day; 0 when the list is empty.
+    int highlightedJobId();
     QAction* action(const QString& objectName) const;
     // The Data menu, which the lists of other parts of the program join.
     QMenu* dataMenu() const { return m_dataMenu; }
+    // The Reports menu, which the sheets join.
+    QMenu* reportsMenu() const { return m_reportsMenu; }
     int dateBoxColour() const { return m_dateColour; }
     int titleBoxColour() const { return m_titleColour; }
     const ClashChecks& clashChecks() const { return m_clash; }
@@ -169,6 +180,7 @@ private:
     QPlainTextEdit* m_note = nullptr;
     QMenu* m_securityMenu = nullptr;
     QMenu* m_dataMenu = nullptr;
+    QMenu* m_reportsMenu = nullptr;
     QAction* m_backupAction = nullptr;
     QAction* m_testDataAction = nullptr;
     QAction* m_companyAction = nullptr;

@@ -1,4 +1,6 @@
-// diary_screenshot OUTPUT.png: the main diary window holding test data, drawn without a display.
+// diary_screenshot OUTPUT.png [SHEETS-FOLDER]: the main diary window holding test data, drawn
+// without a display; with a folder, also the day sheet of the day shown and the job sheet of its
+// first job, saved from their previews as "day-sheet.pdf" and "job-sheet.pdf" there.
 // Everything happens in a temporary program folder with its own settings; the login is
 // answered in code.
 #include "data/DiaryData.h"
@@ -6,6 +8,9 @@
 #include "errors/ScriptedPresenter.h"
 #include "qelvix.h"
 #include "qelvix_host.h"
+#include "report/RecordProcess.h"
+#include "report/ReportPreview.h"
+#include "reports/InstallReports.h"
 #include "startup/Globals.h"
 #include "startup/SecuritySetup.h"
 #include "store/DayNumbers.h"
@@ -21,6 +26,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 
 using namespace hal;
 
@@ -30,7 +36,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: diary_screenshot OUTPUT.png\n");
+        std::fprintf(stderr, "usage: diary_screenshot OUTPUT.png [SHEETS-FOLDER]\n");
         return 2;
     }
     const QString output = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
@@ -58,6 +64,7 @@ int main(int argc, char** argv)
     app::DiaryData& data = app::diaryData();
     app::bindGlobalVariables();
     auto window = std::make_unique<app::BrowseDIARY>(data);
+    app::installReports(*window, data);
     if (!window->openWindow()) {
         std::fprintf(stderr, "the window did not open: %s\n", qPrintable(script->problems()));
         return 1;
@@ -109,10 +116,35 @@ int main(int argc, char** argv)
     std::printf("%s %s (%dx%d, %d job-days on %s)\n", saved ? "wrote" : "could not write", qPrintable(output),
                 shot.width(), shot.height(), bestCount, qPrintable(store::dateOfDay(best).toString(Qt::ISODate)));
 
+    bool sheetsSaved = true;
+    if (argc > 2) {
+        const QDir sheets(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath());
+        app::globals().companyName = QStringLiteral("Northern Removals & Storage Ltd");
+        auto save = [&](const QString& name, const std::function<void()>& print) {
+            script->expectDialog(QStringLiteral("ProgressWindow"), [](QDialog& d) {
+                dynamic_cast<report::ProgressWindow&>(d).runToEnd();
+                return d.result();
+            });
+            script->expectDialog(QStringLiteral("ReportPreview"), [](QDialog& d) {
+                dynamic_cast<report::ReportPreview&>(d).saveAs();
+                d.reject();
+                return d.result();
+            });
+            script->expectSaveFile(sheets.filePath(name));
+            print();
+            const bool ok = script->scriptDone() && QFileInfo(sheets.filePath(name)).size() > 0;
+            std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(sheets.filePath(name)));
+            sheetsSaved = sheetsSaved && ok;
+        };
+        save(QStringLiteral("day-sheet.pdf"), [&] { window->printDay(); });
+        window->dayRows().setChoice(1);
+        save(QStringLiteral("job-sheet.pdf"), [&] { window->printJob(window->highlightedJobId()); });
+    }
+
     script->expectMessage(QString(), ButtonYes);
     script->expectMessage(QStringLiteral("Backup"), ButtonNo);
     window->close();
     window.reset();
     ds_CloseTables();
-    return saved ? 0 : 1;
+    return saved && sheetsSaved ? 0 : 1;
 }

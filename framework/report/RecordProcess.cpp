@@ -148,8 +148,7 @@ ui::Response RecordProcess::run(const QString& title, const QString& userText, Q
     return m_response;
 }
 
-ProgressWindow::ProgressWindow(RecordProcess& process, const QString& title, const QString& userText, QWidget* parent)
-    : QDialog(parent), m_process(process)
+ProgressDialog::ProgressDialog(const QString& title, const QString& userText, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ProgressWindow"));
     setWindowTitle(title);
@@ -169,10 +168,22 @@ ProgressWindow::ProgressWindow(RecordProcess& process, const QString& title, con
     layout->addWidget(m_user);
     layout->addWidget(m_percent);
     layout->addWidget(m_cancel, 0, Qt::AlignCenter);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    setPercent(0);
+}
+
+void ProgressDialog::setPercent(int percent)
+{
+    m_thermometer->setValue(percent);
+    m_percent->setText(QString::number(percent) + QStringLiteral("% Complete"));
+}
+
+ProgressWindow::ProgressWindow(RecordProcess& process, const QString& title, const QString& userText, QWidget* parent)
+    : ProgressDialog(title, userText, parent), m_process(process)
+{
     m_timer = new QTimer(this);
     m_timer->setInterval(100);
     connect(m_timer, &QTimer::timeout, this, &ProgressWindow::onTick);
-    connect(m_cancel, &QPushButton::clicked, this, &ProgressWindow::reject);
     refresh();
 }
 
@@ -182,11 +193,7 @@ void ProgressWindow::showEvent(QShowEvent* event)
     m_timer->start();
 }
 
-void ProgressWindow::refresh()
-{
-    m_thermometer->setValue(m_process.percent());
-    m_percent->setText(m_process.percentText());
-}
+void ProgressWindow::refresh() { setPercent(m_process.percent()); }
 
 void ProgressWindow::onTick()
 {

@@ -76,18 +76,32 @@ private:
     ui::Response m_response = ui::Response::None;
 };
 
-// The progress window: thermometer, the caller's text, "N% Complete" and Cancel. Its timer
-// drives the process; it closes itself when the process ends.
-class ProgressWindow : public QDialog {
+// A progress window's controls: thermometer, the caller's text, "N% Complete" and Cancel (which
+// rejects the window). Whoever drives the work sets the percentage.
+class ProgressDialog : public QDialog {
+public:
+    ProgressDialog(const QString& title, const QString& userText, QWidget* parent = nullptr);
+    void setPercent(int percent);
+    QProgressBar* thermometer() const { return m_thermometer; }
+    QLabel* userString() const { return m_user; }
+    QLabel* percentText() const { return m_percent; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+private:
+    QProgressBar* m_thermometer;
+    QLabel* m_user;
+    QLabel* m_percent;
+    QPushButton* m_cancel;
+};
+
+// The progress window of a process on this thread: its timer drives the process; it closes
+// itself when the process ends.
+class ProgressWindow : public ProgressDialog {
 public:
     ProgressWindow(RecordProcess& process, const QString& title, const QString& userText, QWidget* parent = nullptr);
     RecordProcess& process() { return m_process; }
     // Ticks until the process ends, without a timer; for callers that run it themselves.
     void runToEnd();
-    QProgressBar* thermometer() const { return m_thermometer; }
-    QLabel* userString() const { return m_user; }
-    QLabel* percentText() const { return m_percent; }
-    QPushButton* cancelButton() const { return m_cancel; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -98,10 +112,6 @@ private:
     void refresh();
 
     RecordProcess& m_process;
-    QProgressBar* m_thermometer;
-    QLabel* m_user;
-    QLabel* m_percent;
-    QPushButton* m_cancel;
     QTimer* m_timer;
 };
 

@@ -1,6 +1,11 @@
 #include "report/ReportManager.h"
 
+#include "errors/ErrorManager.h"
 #include "errors/Presenter.h"
+#include "errors/StandardMessages.h"
+#include "ui/WindowPlacement.h"
+
+#include <QPushButton>
 
 namespace hal::report {
 
@@ -20,13 +25,28 @@ ui::Response ReportManager::run(const QString& title, const QString& userText, Q
     m_builder.begin();
     {
         ProgressWindow window(m_process, title, userText, parent);
+        window.cancelButton()->setToolTip(QStringLiteral("Cancel Report"));
+        const bool placed = m_options.settings && !m_options.windowName.isEmpty();
+        if (placed)
+            ui::restorePlacement(window, *m_options.settings, m_options.windowName);
+        const QRect before = window.normalGeometry();
         presenter().exec(window);
+        // Rewriting the settings file costs more than a short report takes: only a window the
+        // user moved or sized is written back.
+        if (placed && window.normalGeometry() != before)
+            ui::savePlacement(window, *m_options.settings, m_options.windowName);
         if (!m_process.finished())
             m_process.cancel();
     }
     Pages pages = m_builder.finish();
     if (m_process.response() != ui::Response::Completed)
         return m_process.response();  // a cancelled report shows nothing
+    if (m_process.recordsProcessed() == 0) {
+        // Records were read but the report's own checks passed none of them: as empty as a
+        // table without records, and said the same way.
+        errorManager().raise(msg::NoRecords);
+        return ui::Response::Cancelled;
+    }
     m_pages = std::move(pages);
     if (skipPreview || m_pages.empty())
         return m_process.response();

@@ -14,6 +14,8 @@ struct PreviewOptions {
     bool allowUserZoom = true;
     int zoomIndex = 1;  // "Page Width"
     std::optional<platform::IniFile> settings;  // window placements
+    // The report's own name: its progress window's placement is kept under it.
+    QString windowName;
 };
 
 class ReportManager {

@@ -44,6 +44,7 @@ public:
     void setPagesToPrint(const QString& text) { m_pagesToPrint = text.left(256); }
 
     int pageCount() const { return int(m_pages.size()); }
+    const Pages& pages() const { return m_pages; }
     int currentPage() const { return m_current; }
     int pagesAcross() const { return m_across; }
     int pagesDown() const { return m_down; }
