@@ -253,7 +253,9 @@ TEST_F(UpdateCheckTest, CancelMidDownloadLeavesNoPartialInstaller)
 {
     const QByteArray installer = installerBytes(1536 * 1024);
     offer("ver=4.15\nfilename=setup-4.15.bin\nsha256=" + sha256Hex(installer) + "\n");
-    server.route(kInstallerPath, {200, installer, 300 * 1024});
+    // Stalled well past the start: Qt's network layer here held back a stall at 300 KB until the
+    // inactivity time-out, so the window would have shown no progress to cancel on.
+    server.route(kInstallerPath, {200, installer, 1100 * 1024});
     expectDownload();
     expectDownload();
     expectOffer(1);
