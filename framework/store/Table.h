@@ -121,6 +121,7 @@ public:
 
 private:
     friend class Transaction;
+    friend struct TableAccess;
     // The (schema, table) pairs of `tables` a transaction writes to.
     static Status targetsOf(const std::vector<Table*>& tables, std::vector<std::pair<QByteArray, QByteArray>>& targets);
 

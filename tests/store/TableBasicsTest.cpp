@@ -287,7 +287,7 @@ TEST_F(TableBasics, OpenModesAndWrongUsesGiveCodes)
     Table missing(peopleDef("DATA\\Nothing.hdb\\!PEOPLE"));
     EXPECT_EQ(missing.open(), NoFile);
     Table noFolder(peopleDef("NOWHERE\\Nothing.hdb"));
-    EXPECT_EQ(noFolder.open(), NoPath);
+    EXPECT_EQ(noFolder.open(), storeOnServer() ? NoFile : NoPath);  // a server has no folders
 }
 
 TEST(TableFiles, ContainerHoldsSeveralTablesAndLayoutChangesAreDetected)
@@ -300,10 +300,10 @@ TEST(TableFiles, ContainerHoldsSeveralTablesAndLayoutChangesAreDetected)
     createAndOpen(tb);
     ASSERT_EQ(addPerson(ta, 1, "in first", "", 0), Ok);
     EXPECT_EQ(tb.records(), 0);
-    // One data file beside the connection's station file.
+    // One data file beside the connection's station file (none at all on a server).
     QStringList files = QDir(folder.dataPath()).entryList(QDir::Files);
     files.removeIf([](const QString& name) { return StationFile::isStationFile(name); });
-    EXPECT_EQ(files, QStringList{"Multi.hdb"});
+    EXPECT_EQ(files, storeOnServer() ? QStringList{} : QStringList{"Multi.hdb"});
     ta.close();
     tb.close();
 
@@ -317,6 +317,8 @@ TEST(TableFiles, ContainerHoldsSeveralTablesAndLayoutChangesAreDetected)
 TEST(TableFiles, EncryptedWithTheOwnerPasswordAndRefusedWithAnother)
 {
     TempProgramFolder folder;
+    if (storeOnServer())
+        GTEST_SKIP() << "the server keeps its tables in its own storage";
     {
         Table t(peopleDef());
         createAndOpen(t);
@@ -342,6 +344,8 @@ TEST(TableFiles, EncryptedWithTheOwnerPasswordAndRefusedWithAnother)
 TEST(TableFiles, DamagedOrForeignFilesGiveErrorsNotCrashes)
 {
     TempProgramFolder folder;
+    if (storeOnServer())
+        GTEST_SKIP() << "the server keeps its tables in its own storage";
     QFile junk(folder.file("DATA/Junk.hdb"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write(QByteArray(8192, 'x'));
