@@ -28,11 +28,12 @@ Order orderOfKey(const TableDef& def, int key)
     return order;
 }
 
-Table::Table(const TableDef& def)
+Table::Table(const TableDef& def, Backend backend)
 {
+    const bool server = backend == Backend::Server || (backend == Backend::Chosen && serverInUse());
     if (def.kind == TableKind::Csv || def.kind == TableKind::Lines)
         d = makeTextTable(def);
-    else if (def.kind == TableKind::Stored && serverInUse())
+    else if (def.kind == TableKind::Stored && server)
         d = makePgTable(def);
     else
         d = makeSqlTable(def);
