@@ -27,7 +27,7 @@ QByteArray KeysetQuery::orderExpr(const OrderPart& p) const
 
 QByteArray KeysetQuery::valueExpr(const OrderPart& p) const
 {
-    return m_dialect == Dialect::Server && foldsCase(p) ? QByteArray("lower(?)") : QByteArray("?");
+    return m_dialect == Dialect::Server && foldsCase(p) ? QByteArray(kServerFoldedValue) : QByteArray("?");
 }
 
 QByteArray KeysetQuery::rowid() const

@@ -509,7 +509,7 @@ int PgTable::fetch(int key)
         const int field = k.parts[i].field;
         const bool fold = def.fields[size_t(field)].isText() && !k.caseSensitive;
         const QByteArray& column = m_columns[size_t(field)];
-        sql += (i ? " AND " : "") + (fold ? "lower(" + column + ") = lower(?)" : column + " = ?");
+        sql += (i ? " AND " : "") + (fold ? "lower(" + column + ") = " + kServerFoldedValue : column + " = ?");
         addValue(p, field, rec);
     }
     sql += QByteArray(" ORDER BY ") + kServerRowid + " LIMIT 1";
@@ -548,7 +548,7 @@ int PgTable::keyFromProbe(qint64 exceptRowid)
         for (const KeyPart& part : key.parts) {
             const bool fold = def.fields[size_t(part.field)].isText() && !key.caseSensitive;
             const QByteArray& column = m_columns[size_t(part.field)];
-            sql += " AND " + (fold ? "lower(" + column + ") = lower(?)" : column + " = ?");
+            sql += " AND " + (fold ? "lower(" + column + ") = " + kServerFoldedValue : column + " = ?");
             addValue(p, part.field, rec);
         }
         Status failure;

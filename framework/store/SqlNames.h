@@ -12,6 +12,9 @@ namespace hal::store {
 inline constexpr char kVersionColumn[] = "HALVERSION_";
 // On a database server the row id is an identity column of every table (quoted here).
 inline constexpr char kServerRowid[] = "\"HALROW_\"";
+// A bound value compared without regard to case on the server: folded under the same byte
+// collation as the columns, so that only ASCII letters fold, as in the file store.
+inline constexpr char kServerFoldedValue[] = "lower(? COLLATE \"C\")";
 
 QByteArray columnName(const FieldDef& f);
 

@@ -110,6 +110,7 @@ TEST_F(ServerOnly, TablesAreMovedToTheServerAndBackWithCountsAndChecksums)
         Table people(defs[0], Backend::DataFolder), others(defs[1], Backend::DataFolder);
         createAndOpen(people);
         createAndOpen(others);
+        ASSERT_EQ(people.stream(), Ok);
         for (int i = 1; i <= 300; ++i)
             ASSERT_EQ(addPerson(people, i, QStringLiteral("N%1").arg(i % 17), "Town", 40000 + i, -i / 8.0,
                                 i % 5 ? QString() : QStringLiteral("memo\nwith lines")),
