@@ -189,17 +189,16 @@ Status PgSession::failureOf(const PGresult* result)
 
 const char* PgSession::prepared(const QByteArray& sql, Status& failure)
 {
-    const std::string key = sql.toStdString();
-    auto it = m_statements.find(key);
-    if (it != m_statements.end())
-        return it->second.constData();
+    auto it = m_statements.constFind(sql);
+    if (it != m_statements.constEnd())
+        return it->constData();
     const QByteArray name = "hal" + QByteArray::number(m_nextStatement++);
     PgResult made(PQprepare(m_conn, name.constData(), serverPlaceholders(sql).constData(), 0, nullptr));
     if (!made || PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
         failure = failureOf(made.get());
         return nullptr;
     }
-    return m_statements.emplace(key, name).first->second.constData();
+    return m_statements.insert(sql, name)->constData();
 }
 
 PgResult PgSession::run(const QByteArray& sql, const PgParams& params, Status& failure)

@@ -12,6 +12,7 @@
 #include "store/Status.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <array>
 #include <libpq-fe.h>
@@ -104,7 +105,7 @@ private:
     quint64 m_epoch = 0;
     QString m_schema;
     int m_defaultLockMs = 5000;
-    std::unordered_map<std::string, QByteArray> m_statements;  // our SQL -> prepared name
+    QHash<QByteArray, QByteArray> m_statements;  // our SQL -> prepared name
     int m_nextStatement = 1;
     bool m_inTransaction = false;
     bool m_streaming = false;

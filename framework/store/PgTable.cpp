@@ -79,6 +79,29 @@ PgTable::PgTable(const TableDef& d) : TableImpl(d), m_query(def, m_columns, Keys
     m_batchSize = kFirstBatch;
 }
 
+void PgTable::makeChangeSql()
+{
+    if (!m_insertSql.isEmpty())
+        return;
+    QByteArray columns, values;
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        columns += (i ? ", " : "") + m_columns[i];
+        values += i ? ", ?" : "?";
+    }
+    // A clash with a unique key adds nothing and fails no transaction; which key it was is
+    // looked up afterwards.
+    m_insertSql = "INSERT INTO " + m_table + " (" + columns + ") VALUES (" + values + ") ON CONFLICT DO NOTHING RETURNING "
+                  + kServerRowid;
+    const QByteArray version = QByteArray("\"") + kVersionColumn + '"';
+    m_putSql = "UPDATE " + m_table + " SET ";
+    for (const QByteArray& c : m_columns)
+        m_putSql += c + " = ?, ";
+    // Another connection's hold refuses the change; a shared lock for the statement's
+    // transaction tests for it in the same round trip.
+    m_putSql += version + " = " + version + " + 1 WHERE " + kServerRowid + " = ? AND " + version
+                + " = ? AND pg_try_advisory_xact_lock_shared(?::int, ?::int)";
+}
+
 QByteArray PgTable::columnType(const FieldDef& f)
 {
     switch (f.type) {
@@ -197,6 +220,8 @@ int PgTable::open(int access)
     }
     m_access = access;
     m_epoch = session.epoch();
+    m_insertSql.clear();
+    m_batchShape = -1;
     m_open = true;
     m_order.clear();
     toEdge();
@@ -331,10 +356,10 @@ void PgTable::captureKey(Cells& into, const Record& from) const
         into[i] = {from.num(m_order[i].field), from.utf8(m_order[i].field)};
 }
 
+// The buffers stay for the next batch to fill.
 void PgTable::dropBatch()
 {
     m_batchDir = 0;
-    m_batch.clear();
     m_batchPos = 0;
 }
 
@@ -366,6 +391,7 @@ int PgTable::setOrder(const Order& order, bool physical, bool fromBuffer)
     if (requireOpen(false) != Ok)
         return err;
     m_order = physical ? Order{} : order;
+    m_batchShape = -1;
     dropBatch();
     m_batchSize = kFirstBatch;
     m_fixed = 0;
@@ -386,6 +412,7 @@ int PgTable::setRange(int fixedParts)
     if (m_start == Start::FromEdge)
         captureKey(m_startKey, rec);
     m_fixed = qBound(0, fixedParts, int(m_order.size()));
+    m_batchShape = -1;
     m_batchSize = m_fixed > 0 ? kFirstRangeBatch : kFirstBatch;
     dropBatch();
     return ok();
@@ -400,6 +427,7 @@ int PgTable::setFields(const std::vector<int>& fields)
         }
     }
     m_fields = fields;
+    m_batchShape = -1;
     dropBatch();
     return ok();
 }
@@ -423,12 +451,23 @@ int PgTable::fill(int dir)
             }
         }
     }
-    std::vector<int> binds;
-    const QByteArray sql = m_query.batch(select, m_table, m_order, m_fixed,
-                                         m_start == Start::FromEdge    ? KeysetQuery::Start::FromEdge
-                                         : m_start == Start::FromValue ? KeysetQuery::Start::FromValue
-                                                                       : KeysetQuery::Start::AfterCurrent,
-                                         dir, binds);
+    const int shape = int(m_start) * 4 + (dir > 0 ? 2 : 0) + (readFields.empty() ? 0 : 1);
+    if (shape != m_batchShape) {
+        m_batchSql = m_query.batch(select, m_table, m_order, m_fixed,
+                                   m_start == Start::FromEdge    ? KeysetQuery::Start::FromEdge
+                                   : m_start == Start::FromValue ? KeysetQuery::Start::FromValue
+                                                                 : KeysetQuery::Start::AfterCurrent,
+                                   dir, m_batchBinds);
+        m_batchShape = shape;
+    }
+    // The limit is written into the text: with it as a value the server would plan every batch
+    // anew, since a plan for an unknown limit looks far dearer than one for a known one.
+    const int limit = m_batchSize;
+    QByteArray sql = m_batchSql;
+    if (sql.endsWith('?'))
+        sql.chop(1);
+    sql += QByteArray::number(limit);
+    const std::vector<int>& binds = m_batchBinds;
     const Cells& values = m_start == Start::AfterCurrent ? m_currentKey : m_startKey;
     PgParams p;
     for (int part : binds) {
@@ -439,19 +478,20 @@ int PgTable::fill(int dir)
         const auto& [n, t] = values[size_t(part)];
         p.add(fieldText(def.fields[size_t(m_order[size_t(part)].field)], n, t));
     }
-    const int limit = m_batchSize;
-    p.add(qint64(limit));
     PgResult r = run(sql, p);
     if (!r) {
         dropBatch();
         return err;
     }
     const int count = PQntuples(r.get());
-    m_batch.clear();
     m_batchIds.clear();
+    // Buffers of the last batch are filled again rather than made anew.
+    if (int(m_batch.size()) > count)
+        m_batch.resize(size_t(count), Record(&def));
     for (int row = 0; row < count; ++row) {
-        m_batch.emplace_back(&def);
-        readRow(r.get(), row, 2, m_batch.back(), readFields.empty() ? nullptr : &readFields);
+        if (int(m_batch.size()) <= row)
+            m_batch.emplace_back(&def);
+        readRow(r.get(), row, 2, m_batch[size_t(row)], readFields.empty() ? nullptr : &readFields);
         m_batchIds.emplace_back(std::strtoll(PQgetvalue(r.get(), row, 0), nullptr, 10),
                                 std::strtoll(PQgetvalue(r.get(), row, 1), nullptr, 10));
     }
@@ -572,18 +612,10 @@ int PgTable::add()
 {
     if (requireOpen(true) != Ok)
         return err;
-    QByteArray sql = "INSERT INTO " + m_table + " (";
-    QByteArray values = ") VALUES (";
-    for (size_t i = 0; i < m_columns.size(); ++i) {
-        sql += (i ? ", " : "") + m_columns[i];
-        values += i ? ", ?" : "?";
-    }
-    // A clash with a unique key adds nothing and fails no transaction; which key it was is
-    // looked up afterwards.
-    sql += values + ") ON CONFLICT DO NOTHING RETURNING " + kServerRowid;
+    makeChangeSql();
     PgParams p;
     addFields(p);
-    PgResult r = run(sql, p);
+    PgResult r = run(m_insertSql, p);
     if (!r)
         return err;
     if (PQntuples(r.get()) == 0)
@@ -634,14 +666,7 @@ int PgTable::put()
     if (m_partial)
         return TableImpl::fail(StoreFailure, QStringLiteral("The record of %1 was read in part and cannot be rewritten; "
                                                             "read it again first").arg(def.name));
-    const QByteArray version = QByteArray("\"") + kVersionColumn + '"';
-    QByteArray sql = "UPDATE " + m_table + " SET ";
-    for (const QByteArray& c : m_columns)
-        sql += c + " = ?, ";
-    // Another connection's hold refuses the change; a shared lock for the statement's
-    // transaction tests for it in the same round trip.
-    sql += version + " = " + version + " + 1 WHERE " + kServerRowid + " = ? AND " + version
-           + " = ? AND pg_try_advisory_xact_lock_shared(?::int, ?::int)";
+    makeChangeSql();
     PgParams p;
     addFields(p);
     p.add(m_rowid);
@@ -649,7 +674,7 @@ int PgTable::put()
     PgSession& session = PgSession::current();
     p.add(qint64(session.holdKey(m_name)));
     p.add(qint64(qint32(m_rowid)));
-    PgResult r = run(sql, p);
+    PgResult r = run(m_putSql, p);
     if (!r) {
         if (err == DuplicateKey) {
             errKey = session.inTransaction() ? -1 : keyFromProbe(m_rowid);

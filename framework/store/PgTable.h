@@ -67,6 +67,7 @@ private:
     int requireChangeable();
     Status checkLayout();
     QByteArray createSql() const;
+    void makeChangeSql();
     std::vector<QByteArray> indexSql() const;
     void addValue(PgParams& p, int field, const Record& from) const;
     void addFields(PgParams& p) const;
@@ -87,6 +88,13 @@ private:
 
     std::vector<QByteArray> m_columns;
     QByteArray m_selectList;
+    QByteArray m_insertSql;  // made once: a statement's text is its prepared name's key
+    QByteArray m_putSql;
+    // The last batch query and its values' sources, kept until the reading order, the fields
+    // read or the kind of start changes.
+    QByteArray m_batchSql;
+    std::vector<int> m_batchBinds;
+    int m_batchShape = -1;
     KeysetQuery m_query;
 
     bool m_open = false;
