@@ -55,7 +55,8 @@ public:
         PGresult* r = PQexecPrepared(m_conn, name, int(p.size()), p.data(), nullptr, nullptr, 0);
         const ExecStatusType s = PQresultStatus(r);
         if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK)
-            fail(QStringLiteral("raw %1 failed: %2").arg(QLatin1String(name), QString::fromUtf8(PQerrorMessage(m_conn))));
+            fail(QStringLiteral("raw %1 failed: %2")
+                     .arg(QLatin1String(name), QString::fromUtf8(PQerrorMessage(m_conn))));
         return r;
     }
     void exec(const QByteArray& sql) { PQclear(check(PQexec(m_conn, sql.constData()), PGRES_COMMAND_OK, sql)); }
@@ -180,10 +181,11 @@ int main(int argc, char** argv)
 
     // (b) a page of 20 in DIA:ByDateTypeCusName from a key value.
     {
-        const QByteArray sql = "SELECT " + rowid + ", " + cols + " FROM " + table
-                               + " WHERE (\"DATE\", lower(\"TYPE\"), lower(\"CUSTOMERNAME\")) >= ($1, lower($2 COLLATE \"C\"),"
-                                 " lower($3 COLLATE \"C\")) ORDER BY \"DATE\", lower(\"TYPE\"), lower(\"CUSTOMERNAME\"), "
-                               + rowid + " LIMIT 20";
+        const QByteArray sql =
+            "SELECT " + rowid + ", " + cols + " FROM " + table
+            + " WHERE (\"DATE\", lower(\"TYPE\"), lower(\"CUSTOMERNAME\")) >= ($1, lower($2 COLLATE \"C\"),"
+              " lower($3 COLLATE \"C\")) ORDER BY \"DATE\", lower(\"TYPE\"), lower(\"CUSTOMERNAME\"), "
+            + rowid + " LIMIT 20";
         raw.prepare("b", sql);
         const Timing t = measure(
             "(b)",
@@ -220,8 +222,8 @@ int main(int argc, char** argv)
         diary.send(QStringLiteral("QUICKSCAN=on"));
         const int from = kFirstDate + kDays / 3;
         const QByteArray sql = "SELECT " + rowid + ", " + cols + " FROM " + table
-                               + " WHERE (\"DATE\", \"DEPOTTIME\") >= ($1, 0) ORDER BY \"DATE\", \"DEPOTTIME\", " + rowid
-                               + " LIMIT 100000";
+                               + " WHERE (\"DATE\", \"DEPOTTIME\") >= ($1, 0) ORDER BY \"DATE\", \"DEPOTTIME\", "
+                               + rowid + " LIMIT 100000";
         raw.prepare("d", sql);
         const Timing t = measure(
             "(d)",
@@ -307,7 +309,9 @@ int main(int argc, char** argv)
             readRows(raw.query(QByteArray(check).replace("%1", oursTable)), def, rawRecord, oursDigest);
             readRows(raw.query(QByteArray(check).replace("%1", rawTable)), def, rawRecord, rawDigest);
             if (oursDigest.rows != kAdds)
-                fail(QStringLiteral("our table holds %1 job-days after the adds, not %2").arg(oursDigest.rows).arg(kAdds));
+                fail(QStringLiteral("our table holds %1 job-days after the adds, not %2")
+                         .arg(oursDigest.rows)
+                         .arg(kAdds));
             requireSame("(c) the added job-days", oursDigest, rawDigest);
             ours.close();
         }

@@ -11,7 +11,8 @@ bool chooseRecordStore(const platform::IniFile& settings)
     const store::Status chosen =
         store::serverFromSetting(settings.read(QStringLiteral("Database"), QStringLiteral("Server")), conninfo);
     if (!chosen.ok()) {
-        presenter().message({QStringLiteral("Database Server"), chosen.text, MessageIcon::Critical, ButtonOk, ButtonOk});
+        presenter().message(
+            {QStringLiteral("Database Server"), chosen.text, MessageIcon::Critical, ButtonOk, ButtonOk});
         return false;
     }
     store::useServer(conninfo);

@@ -66,14 +66,14 @@ QByteArray KeysetQuery::seekCondition(const Order& order, int fixedParts, int di
     }
     // The rest: the parts after the fixed ones, then the row id when the position is a row.
     if (fixedOnly)
-        return sql.isEmpty() ? QByteArray("TRUE") : sql;
+        return sql.isEmpty() ? QByteArray("1 = 1") : sql;
     std::vector<int> rest;
     for (int i = fixed; i < int(order.size()); ++i)
         rest.push_back(i);
     if (withRowid)
         rest.push_back(kRowid);
     if (rest.empty())
-        return sql.isEmpty() ? QByteArray("TRUE") : sql;
+        return sql.isEmpty() ? QByteArray("1 = 1") : sql;
     auto descOf = [&](int part) { return part == kRowid ? rowidDesc : order[size_t(part)].descending; };
     auto exprOf = [&](int part) { return part == kRowid ? rowid() : orderExpr(order[size_t(part)]); };
     auto valueOf = [&](int part) { return part == kRowid ? QByteArray("?") : valueExpr(order[size_t(part)]); };

@@ -274,7 +274,8 @@ Status PgSession::commit()
         return Status(StoreFailure, QStringLiteral("No transaction is active"));
     m_inTransaction = false;
     if (!m_conn)
-        return Status(EngineError, QStringLiteral("The connection to the database server was lost; nothing was stored"));
+        return Status(EngineError,
+                      QStringLiteral("The connection to the database server was lost; nothing was stored"));
     PgResult result(PQexec(m_conn, "COMMIT"));
     if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK)
         return failureOf(result.get());
@@ -368,7 +369,8 @@ Status PgSession::acquireOpen(const QString& table, int access, const void* hand
         return up;
     const int key = openKey(table);
     if (!gate(key))
-        return m_conn ? Status() : Status(EngineError, QStringLiteral("The connection to the database server was lost"));
+        return m_conn ? Status()
+                      : Status(EngineError, QStringLiteral("The connection to the database server was lost"));
     std::array<bool, PgOpenKinds> others{};
     Status status = othersOpen(key, others);
     if (status.ok()) {

@@ -14,8 +14,8 @@ namespace hal::store {
 struct TableCopyReport {
     QString table;
     qint64 rows = 0;
-    QByteArray checksum;  // SHA-256 over every record's values in stored order, hex
-    bool missing = false; // the source had no such table; nothing was copied
+    QByteArray checksum;   // SHA-256 over every record's values in stored order, hex
+    bool missing = false;  // the source had no such table; nothing was copied
 };
 
 struct CopyOutcome : Status {

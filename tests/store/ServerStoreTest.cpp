@@ -1,9 +1,10 @@
 // What only the database-server backend has: its setting, its connection, its SQL, moving an
 // office's tables onto it and back. The tests that need a server skip without one.
+#include "store/ServerStore.h"
+
 #include "StoreFixture.h"
 #include "platform/MachineSettings.h"
 #include "store/PgSession.h"
-#include "store/ServerStore.h"
 #include "store/TableCopy.h"
 
 #include <QFileInfo>
