@@ -68,13 +68,12 @@ public:
         PQclear(r);
         return n;
     }
-    void showPlan(const QByteArray& sql, const QByteArray& values)
+    // Prints how the server runs the prepared statement `name` with these values.
+    void showPlan(const char* name, const QByteArray& values)
     {
-        PGresult* r = PQexec(m_conn, ("EXPLAIN " + sql + " -- " + values).constData());
-        if (PQresultStatus(r) == PGRES_TUPLES_OK) {
-            for (int i = 0; i < PQntuples(r); ++i)
-                std::printf("      %s\n", PQgetvalue(r, i, 0));
-        }
+        PGresult* r = PQexec(m_conn, "EXPLAIN EXECUTE " + QByteArray(name) + "(" + values + ")");
+        for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i)
+            std::printf("      %s\n", PQgetvalue(r, i, 0));
         PQclear(r);
     }
 
@@ -176,7 +175,7 @@ int main(int argc, char** argv)
                 return d;
             });
         report("(a) all job-days of a date, 200 dates, DIA:ByDateTime", "store", t);
-        raw.showPlan(sql, "");
+        raw.showPlan("a", QByteArray::number(dates.front()));
     }
 
     // (b) a page of 20 in DIA:ByDateTypeCusName from a key value.
@@ -214,7 +213,7 @@ int main(int argc, char** argv)
                 return d;
             });
         report("(b) 2000 pages of 20 from a key value, DIA:ByDateTypeCusName", "store", t);
-        raw.showPlan(sql, "");
+        raw.showPlan("b", QByteArray::number(kFirstDate) + ", 'Removal', 'Smith'");
     }
 
     // (d) 100,000 records in key order from a date: the raw side in one query.
@@ -241,7 +240,7 @@ int main(int argc, char** argv)
                 return d;
             });
         report("(d) 100,000 records in DIA:ByDateTime order", "store", t);
-        raw.showPlan(sql, "");
+        raw.showPlan("d", QByteArray::number(from));
     }
 
     // (c) 100,000 adds in streaming mode against as many raw prepared inserts in one
