@@ -8,7 +8,9 @@
 #include "reports/InstallReports.h"
 #include "resources/InstallResources.h"
 #include "qelvix.h"
+#include "startup/CopyDataCommand.h"
 #include "startup/Globals.h"
+#include "startup/RecordStoreChoice.h"
 #include "startup/SecuritySetup.h"
 #include "tables/TableOwner.h"
 #include "ui/WindowPlacement.h"
@@ -18,6 +20,12 @@
 
 int main(int argc, char** argv)
 {
+    // Moving an office's tables is a command-line job: no windows, no display needed.
+    if (argc >= 2 && QByteArray(argv[1]) == "--copy-data") {
+        QCoreApplication command(argc, argv);
+        hal::app::applyTableOwner();
+        return hal::app::runCopyData(QCoreApplication::arguments().mid(2));
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("hallorant"));
     // A first start on a new machine has no data folder yet.
@@ -25,6 +33,8 @@ int main(int argc, char** argv)
 
     hal::errorManager();
     hal::platform::IniFile settings = hal::ui::programSettings();
+    if (!hal::app::chooseRecordStore(settings))
+        return 1;
     hal::app::applyTableOwner();
     hal::app::applyProductIcon();
     hal::app::DiaryData& data = hal::app::diaryData();

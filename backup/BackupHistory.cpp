@@ -44,7 +44,7 @@ static store::TableDef definitionIn(const QString& baseFolder)
     return def;
 }
 
-BackupHistory::BackupHistory(const QString& baseFolder) : m_def(definitionIn(baseFolder)), m_table(m_def) {}
+BackupHistory::BackupHistory(const QString& baseFolder) : m_def(definitionIn(baseFolder)), m_table(m_def, store::Backend::DataFolder) {}
 
 int BackupHistory::open()
 {

@@ -3,6 +3,7 @@
 #include "ArchiveReader.h"
 #include "BackupSettings.h"
 #include "DiaryInUse.h"
+#include "ServerData.h"
 #include "errors/Presenter.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
@@ -170,6 +171,12 @@ void RestoreWindow::restoreSelected()
     using Result = ArchiveReader::Result;
     switch (outcome.result) {
     case Result::Restored:
+        if (const store::Status server = restoreServerDump(m_folders.data); !server.ok()) {
+            reportFailure(QStringLiteral("The data folder has been restored from %1, but the database server "
+                                         "could not be:|%2")
+                              .arg(archivePath, server.text));
+            break;
+        }
         platform::beep();
         presenter().message({QStringLiteral("Data Restored"),
                              expandLineBreaks(QStringLiteral("The data has been restored.|Press OK to continue")),

@@ -1,6 +1,7 @@
 #include "Staging.h"
 
 #include "CleanFolder.h"
+#include "ServerData.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -122,6 +123,7 @@ StagingResult Staging::prepare(BackupKind kind) const
         if (isDataFile(file.fileName()))
             copyInto(file.absoluteFilePath(), data, file.fileName(), QStringLiteral("DATA/"), result);
     }
+    stageServerDump(data, result);
 
     if (kind == BackupKind::Data) {
         // The program folder's copy of the upgrade library's layout file travels with the data

@@ -1,6 +1,7 @@
 #include "BackupFolders.h"
 #include "BackupWindow.h"
 #include "CommandLine.h"
+#include "ServerData.h"
 
 #include <QApplication>
 
@@ -12,7 +13,7 @@ int main(int argc, char** argv)
     const auto commandLine = hal::backup::CommandLine::parse(QApplication::arguments().mid(1));
     const auto folders =
         hal::backup::BackupFolders::prepare(hal::backup::BackupFolders::startFolder(), QApplication::applicationDirPath());
-    if (!folders)
+    if (!folders || !hal::backup::chooseServer(folders->base))
         return 1;
 
     hal::backup::BackupWindow window(*folders, commandLine);

@@ -7,6 +7,8 @@ packages=(
   cmake g++ make pkg-config ccache
   qt6-base-dev qt6-qpa-plugins libqt6test6
   libsqlcipher-dev libzip-dev libssl-dev libical-dev
+  # The record store on a database server: its client library, and the server the tests start.
+  libpq-dev postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb unzip libarchive-tools sqlcipher poppler-utils
   # The headless run: a screen served on 127.0.0.1 to VNC viewers and browsers; ss and xwininfo

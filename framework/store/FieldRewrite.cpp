@@ -2,6 +2,7 @@
 
 #include "store/FieldBinding.h"
 #include "store/LockFile.h"
+#include "store/PgTable.h"
 #include "store/Session.h"
 #include "store/SqlNames.h"
 
@@ -36,6 +37,11 @@ RewriteOutcome rewriteFields(Table& table, const std::vector<qint64>& positions,
     if (positions.empty() || fields.empty())
         return {};
 
+    if (auto* server = dynamic_cast<PgTable*>(TableAccess::impl(table))) {
+        RewriteOutcome out;
+        static_cast<Status&>(out) = server->rewrite(positions, values, fields, out.done);
+        return out;
+    }
     const TableLocation where = locateTable(table.name());
     const QString& tableName = where.table;
     Session& session = Session::current();

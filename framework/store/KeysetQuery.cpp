@@ -1,5 +1,7 @@
 #include "store/KeysetQuery.h"
 
+#include "store/SqlNames.h"
+
 namespace hal::store {
 
 bool KeysetQuery::rowidDescending(const Order& order)
@@ -10,12 +12,27 @@ bool KeysetQuery::rowidDescending(const Order& order)
     return all;
 }
 
+bool KeysetQuery::foldsCase(const OrderPart& p) const
+{
+    return m_def.fields[size_t(p.field)].isText() && !p.caseSensitive;
+}
+
 QByteArray KeysetQuery::orderExpr(const OrderPart& p) const
 {
-    QByteArray e = m_columns[size_t(p.field)];
-    if (m_def.fields[size_t(p.field)].isText() && !p.caseSensitive)
-        e += " COLLATE NOCASE";
-    return e;
+    const QByteArray& column = m_columns[size_t(p.field)];
+    if (!foldsCase(p))
+        return column;
+    return m_dialect == Dialect::Server ? "lower(" + column + ")" : column + " COLLATE NOCASE";
+}
+
+QByteArray KeysetQuery::valueExpr(const OrderPart& p) const
+{
+    return m_dialect == Dialect::Server && foldsCase(p) ? QByteArray(kServerFoldedValue) : QByteArray("?");
+}
+
+QByteArray KeysetQuery::rowid() const
+{
+    return m_dialect == Dialect::Server ? QByteArray(kServerRowid) : QByteArray("rowid");
 }
 
 QByteArray KeysetQuery::orderBy(const Order& order, int dir) const
@@ -26,7 +43,7 @@ QByteArray KeysetQuery::orderBy(const Order& order, int dir) const
         sql += orderExpr(p) + (desc ? " DESC, " : ", ");
     }
     const bool rowidDesc = rowidDescending(order) != (dir < 0);
-    sql += rowidDesc ? "rowid DESC" : "rowid";
+    sql += rowid() + (rowidDesc ? " DESC" : "");
     return sql;
 }
 
@@ -44,21 +61,22 @@ QByteArray KeysetQuery::seekCondition(const Order& order, int fixedParts, int di
     // Fixed leading components: equalities the index seeks on directly.
     const int fixed = qMin(fixedParts, int(order.size()));
     for (int i = 0; i < fixed; ++i) {
-        sql += (i ? " AND " : "") + orderExpr(order[size_t(i)]) + " = ?";
+        sql += (i ? " AND " : "") + orderExpr(order[size_t(i)]) + " = " + valueExpr(order[size_t(i)]);
         binds.push_back(i);
     }
     // The rest: the parts after the fixed ones, then the row id when the position is a row.
     if (fixedOnly)
-        return sql.isEmpty() ? QByteArray("1") : sql;
+        return sql.isEmpty() ? QByteArray("1 = 1") : sql;
     std::vector<int> rest;
     for (int i = fixed; i < int(order.size()); ++i)
         rest.push_back(i);
     if (withRowid)
         rest.push_back(kRowid);
     if (rest.empty())
-        return sql.isEmpty() ? QByteArray("1") : sql;
+        return sql.isEmpty() ? QByteArray("1 = 1") : sql;
     auto descOf = [&](int part) { return part == kRowid ? rowidDesc : order[size_t(part)].descending; };
-    auto exprOf = [&](int part) { return part == kRowid ? QByteArray("rowid") : orderExpr(order[size_t(part)]); };
+    auto exprOf = [&](int part) { return part == kRowid ? rowid() : orderExpr(order[size_t(part)]); };
+    auto valueOf = [&](int part) { return part == kRowid ? QByteArray("?") : valueExpr(order[size_t(part)]); };
     bool uniform = true;
     for (int part : rest)
         uniform = uniform && descOf(part) == descOf(rest.front());
@@ -69,22 +87,22 @@ QByteArray KeysetQuery::seekCondition(const Order& order, int fixedParts, int di
         QByteArray left, right;
         for (size_t i = 0; i < rest.size(); ++i) {
             left += (i ? ", " : "") + exprOf(rest[i]);
-            right += i ? ", ?" : "?";
+            right += (i ? ", " : "") + valueOf(rest[i]);
             binds.push_back(rest[i]);
         }
         return sql + "(" + left + ") " + op(descOf(rest.front()), inclusive) + " (" + right + ")";
     }
     // Mixed directions: seek on the first component, then decide component by component.
-    sql += exprOf(rest[0]) + " " + op(descOf(rest[0]), true) + " ? AND (";
+    sql += exprOf(rest[0]) + " " + op(descOf(rest[0]), true) + " " + valueOf(rest[0]) + " AND (";
     binds.push_back(rest[0]);
     for (size_t i = 0; i < rest.size(); ++i) {
         sql += i ? " OR (" : "(";
         for (size_t j = 0; j < i; ++j) {
-            sql += exprOf(rest[j]) + " = ? AND ";
+            sql += exprOf(rest[j]) + " = " + valueOf(rest[j]) + " AND ";
             binds.push_back(rest[j]);
         }
         const bool last = i + 1 == rest.size();
-        sql += exprOf(rest[i]) + " " + op(descOf(rest[i]), last && inclusive) + " ?)";
+        sql += exprOf(rest[i]) + " " + op(descOf(rest[i]), last && inclusive) + " " + valueOf(rest[i]) + ")";
         binds.push_back(rest[i]);
     }
     return sql + ")";

@@ -19,8 +19,15 @@ public:
     // Placeholder sources in `binds`: an order part's index, or the row id.
     static constexpr int kRowid = -1;
 
+    // Whose SQL to write: the file engine's (case folding by collation, the row id as
+    // "rowid") or the database server's (case folding by lower(), an identity column).
+    enum class Dialect { Engine, Server };
+
     // `columns` are the fields' quoted column names, in field order.
-    KeysetQuery(const TableDef& def, const std::vector<QByteArray>& columns) : m_def(def), m_columns(columns) {}
+    KeysetQuery(const TableDef& def, const std::vector<QByteArray>& columns, Dialect dialect = Dialect::Engine)
+        : m_def(def), m_columns(columns), m_dialect(dialect)
+    {
+    }
 
     // dir +1 reads in the order's own direction, -1 against it. The row id breaks ties.
     QByteArray orderBy(const Order& order, int dir) const;
@@ -38,9 +45,14 @@ public:
 
 private:
     QByteArray orderExpr(const OrderPart& p) const;
+    // The placeholder a bound value of `p` is compared through.
+    QByteArray valueExpr(const OrderPart& p) const;
+    bool foldsCase(const OrderPart& p) const;
+    QByteArray rowid() const;
 
     const TableDef& m_def;
     const std::vector<QByteArray>& m_columns;
+    Dialect m_dialect;
 };
 
 }  // namespace hal::store

@@ -18,6 +18,15 @@ TableLocation locateTable(const QString& openName, const QString& base)
     return at;
 }
 
+QString serverTableName(const QString& openName)
+{
+    const platform::TablePath where = platform::toTablePath(openName);
+    QString name = QFileInfo(where.file).fileName().toUpper();
+    if (!where.table.isEmpty())
+        name += QLatin1Char('!') + where.table.toUpper();
+    return name;
+}
+
 double decimalScale(int places)
 {
     double s = 1;

@@ -3,6 +3,7 @@
 #include "store/FieldBinding.h"
 #include "store/LockFile.h"
 #include "store/Record.h"
+#include "store/ServerStore.h"
 #include "store/Session.h"
 #include "store/SqlNames.h"
 #include "store/Table.h"
@@ -246,6 +247,10 @@ int readStoredRows(const QString& openName, const QString& owner,
 LayoutOutcome rebuildStoredTable(const TableDef& current, const CarryOverPlan& plan)
 {
     LayoutOutcome out;
+    if (serverInUse())
+        return stopped(Status(StoreFailure, QStringLiteral("%1 has an earlier layout on the database server; bring it "
+                                                           "up to date in a data folder and copy it over again")
+                                                .arg(current.name)));
     Session& session = Session::current();
     if (session.inTransaction() || session.streaming())
         return stopped(
@@ -317,6 +322,10 @@ LayoutOutcome createFromEarlier(const TableDef& current, const QString& earlierO
                                 const CarryOverPlan& plan)
 {
     LayoutOutcome out;
+    // A server database never holds an earlier release's tables: an office moves to the
+    // server from a data folder that is already up to date.
+    if (serverInUse())
+        return stopped(Status(NoFile, QStringLiteral("No earlier tables on the database server")));
     Session& session = Session::current();
     if (session.inTransaction() || session.streaming())
         return stopped(

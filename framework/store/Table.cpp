@@ -1,6 +1,9 @@
 #include "store/Table.h"
 
 #include "store/LockFile.h"
+#include "store/PgSession.h"
+#include "store/PgTable.h"
+#include "store/ServerStore.h"
 #include "store/Session.h"
 #include "store/SqlNames.h"
 #include "store/TableImpl.h"
@@ -25,10 +28,13 @@ Order orderOfKey(const TableDef& def, int key)
     return order;
 }
 
-Table::Table(const TableDef& def)
+Table::Table(const TableDef& def, Backend backend)
 {
+    const bool server = backend == Backend::Server || (backend == Backend::Chosen && serverInUse());
     if (def.kind == TableKind::Csv || def.kind == TableKind::Lines)
         d = makeTextTable(def);
+    else if (def.kind == TableKind::Stored && server)
+        d = makePgTable(def);
     else
         d = makeSqlTable(def);
     d->name = def.openName;
@@ -133,14 +139,16 @@ int Table::begin(const std::vector<Table*>& tables, int timeoutSeconds)
 {
     std::vector<SqlTarget> targets;
     Status status = targetsOf(tables, targets);
-    if (status.ok())
-        status = Session::current().begin(targets, qMax(0, timeoutSeconds) * 1000);
+    if (status.ok()) {
+        status = serverInUse() ? PgSession::current().begin(targets, qMax(0, timeoutSeconds) * 1000)
+                               : Session::current().begin(targets, qMax(0, timeoutSeconds) * 1000);
+    }
     return keepTransactionError(status);
 }
 
 int Table::commit()
 {
-    const Status status = Session::current().commit();
+    const Status status = serverInUse() ? PgSession::current().commit() : Session::current().commit();
     if (!status.ok())
         return keepTransactionError(status);
     return Ok;
@@ -148,16 +156,29 @@ int Table::commit()
 
 int Table::rollback()
 {
-    Session::current().rollback();
+    if (serverInUse())
+        PgSession::current().rollback();
+    else
+        Session::current().rollback();
     return Ok;
 }
 
-bool Table::inTransaction() { return Session::current().inTransaction(); }
+bool Table::inTransaction()
+{
+    return serverInUse() ? PgSession::current().inTransaction() : Session::current().inTransaction();
+}
 QString Table::lastTransactionError() { return t_lastTransactionError; }
 
 int probeExclusive(const QString& openName, const QString& base)
 {
     const TableLocation at = locateTable(openName, base);
+    if (serverInUse()) {
+        bool used = true;
+        const Status s = PgSession::current().openByOthers(serverTableName(openName), used);
+        if (!s.ok())
+            return s.code == NoFile ? NoFile : AccessDenied;
+        return used ? AccessDenied : Ok;
+    }
     if (!QFileInfo::exists(at.file))
         return NoFile;
     LockFile lock;

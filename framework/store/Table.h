@@ -34,9 +34,13 @@ using Order = std::vector<OrderPart>;
 
 class TableImpl;
 
+// Where a stored table lives: where start-up chose, or one of the two backends by name (moving
+// an office's tables between a data folder and a server reads one and writes the other).
+enum class Backend { Chosen, DataFolder, Server };
+
 class Table {
 public:
-    explicit Table(const TableDef& def);
+    explicit Table(const TableDef& def, Backend backend = Backend::Chosen);
     ~Table();
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
@@ -121,6 +125,7 @@ public:
 
 private:
     friend class Transaction;
+    friend struct TableAccess;
     // The (schema, table) pairs of `tables` a transaction writes to.
     static Status targetsOf(const std::vector<Table*>& tables, std::vector<std::pair<QByteArray, QByteArray>>& targets);
 

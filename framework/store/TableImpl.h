@@ -70,6 +70,11 @@ public:
     virtual std::pair<QByteArray, QByteArray> sqlTarget() const { return {}; }
 };
 
+// The store's own helpers reach a handle's implementation through this.
+struct TableAccess {
+    static TableImpl* impl(Table& t) { return t.d.get(); }
+};
+
 std::unique_ptr<TableImpl> makeSqlTable(const TableDef& def);
 std::unique_ptr<TableImpl> makeTextTable(const TableDef& def);
 

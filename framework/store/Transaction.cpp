@@ -1,5 +1,7 @@
 #include "store/Transaction.h"
 
+#include "store/PgSession.h"
+#include "store/ServerStore.h"
 #include "store/Table.h"
 
 namespace hal::store {
@@ -19,10 +21,17 @@ Transaction::Transaction(const std::vector<SqlTarget>& targets, int timeoutMs, I
 
 void Transaction::start(const std::vector<SqlTarget>& targets, int timeoutMs, IfRunning ifRunning)
 {
-    Session& session = Session::current();
-    if (ifRunning == IfRunning::Join && (session.inTransaction() || session.streaming()))
-        return;
-    m_status = session.begin(targets, timeoutMs);
+    if (serverInUse()) {
+        PgSession& session = PgSession::current();
+        if (ifRunning == IfRunning::Join && (session.inTransaction() || session.streaming()))
+            return;
+        m_status = session.begin(targets, timeoutMs);
+    } else {
+        Session& session = Session::current();
+        if (ifRunning == IfRunning::Join && (session.inTransaction() || session.streaming()))
+            return;
+        m_status = session.begin(targets, timeoutMs);
+    }
     m_owned = m_status.ok();
 }
 
@@ -33,7 +42,7 @@ Status Transaction::commit()
     if (!m_owned)
         return m_status.ok() ? Status() : m_status;
     m_owned = false;
-    return Session::current().commit();
+    return serverInUse() ? PgSession::current().commit() : Session::current().commit();
 }
 
 void Transaction::rollback()
@@ -41,7 +50,10 @@ void Transaction::rollback()
     if (!m_owned)
         return;
     m_owned = false;
-    Session::current().rollback();
+    if (serverInUse())
+        PgSession::current().rollback();
+    else
+        Session::current().rollback();
 }
 
 }  // namespace hal::store

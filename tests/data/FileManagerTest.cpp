@@ -141,8 +141,13 @@ TEST_F(FileManagerTest, AMissingFileIsCreatedOnlyWhenAllowed)
     const TableDef missing = itemsDef(QStringLiteral("DATA\\Other.hdb\\!ITEMS"));
     FILEMANAGER& creating = manager(missing);
     ASSERT_EQ(creating.open(), Level::Benign);
-    EXPECT_TRUE(QFileInfo::exists(folder.file("DATA/Other.hdb")));
+    if (!storeOnServer()) {
+        EXPECT_TRUE(QFileInfo::exists(folder.file("DATA/Other.hdb")));
+    }
     creating.close();
+    Table made(missing);
+    EXPECT_EQ(made.open(), Ok);
+    made.close();
 
     const TableDef absent = itemsDef(QStringLiteral("DATA\\Absent.hdb\\!ITEMS"));
     FILEMANAGER& strict = manager(absent);

@@ -168,6 +168,64 @@ TEST_F(TableBasics, ARangeHoldsTheLeadingComponentsToTheBuffersValues)
     }
 }
 
+TEST_F(TableBasics, CaseIsFoldedForAsciiLettersOnlyAndTextSortsByItsBytes)
+{
+    // Both backends must agree: punctuation between the upper- and lower-case letters, letters
+    // beyond ASCII compared as they are.
+    const QStringList names = {"zebra", "_under", "Émile", "apple", "[x", "émile", "Apple", "~tilde", "Zebra", "éclair"};
+    std::vector<Row> rows;
+    for (int i = 0; i < int(names.size()); ++i) {
+        ASSERT_EQ(addPerson(table, i + 1, names[i], "", 0), Ok);
+        rows.push_back({table.position(), i + 1, names[i], "", 0});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        auto folded = [](const QString& s) {
+            QByteArray bytes = s.toUtf8();
+            for (char& c : bytes)
+                c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+            return bytes;
+        };
+        return folded(a.name) < folded(b.name);
+    });
+    ASSERT_EQ(table.setOrder(ByName), Ok);
+    QStringList read;
+    while (table.next() == Ok)
+        read << table.rec().text(Name);
+    QStringList expected;
+    for (const Row& r : rows)
+        expected << r.name;
+    EXPECT_EQ(read, expected);
+
+    table.rec().clear();
+    table.rec().setText(Name, "APPLE");
+    EXPECT_EQ(table.fetch(ByName), Ok);
+    EXPECT_EQ(table.rec().num(ID), 4);  // the first added of the equal names
+    table.rec().setText(Name, "ÉCLAIR");
+    EXPECT_EQ(table.fetch(ByName), NotFound);
+}
+
+TEST_F(TableBasics, TwoHandlesOnOneThreadHoldAgainstEachOtherAsStationsDo)
+{
+    ASSERT_EQ(addPerson(table, 1, "Ann", "York", 1), Ok);
+    Table other(def);
+    ASSERT_EQ(other.open(), Ok);
+    other.rec().setNum(ID, 1);
+    ASSERT_EQ(other.fetch(ByID), Ok);
+    ASSERT_EQ(table.hold(), Ok);
+    EXPECT_EQ(other.hold(), RecordHeld);
+    other.rec().setText(Name, "blocked");
+    EXPECT_EQ(other.put(), RecordHeld);
+    EXPECT_EQ(other.erase(), RecordHeld);
+    table.rec().setText(Name, "by the holder");
+    ASSERT_EQ(table.put(), Ok);
+    table.release();
+    ASSERT_EQ(other.reget(), Ok);
+    EXPECT_EQ(other.hold(), Ok);
+    other.rec().setText(Name, "after the release");
+    EXPECT_EQ(other.put(), Ok);
+    other.release();
+}
+
 TEST_F(TableBasics, ReadingInPartFillsTheChosenFieldsAndTheOrdersAndCannotBePutBack)
 {
     for (int i = 1; i <= 40; ++i)
@@ -287,7 +345,7 @@ TEST_F(TableBasics, OpenModesAndWrongUsesGiveCodes)
     Table missing(peopleDef("DATA\\Nothing.hdb\\!PEOPLE"));
     EXPECT_EQ(missing.open(), NoFile);
     Table noFolder(peopleDef("NOWHERE\\Nothing.hdb"));
-    EXPECT_EQ(noFolder.open(), NoPath);
+    EXPECT_EQ(noFolder.open(), storeOnServer() ? NoFile : NoPath);  // a server has no folders
 }
 
 TEST(TableFiles, ContainerHoldsSeveralTablesAndLayoutChangesAreDetected)
@@ -300,10 +358,10 @@ TEST(TableFiles, ContainerHoldsSeveralTablesAndLayoutChangesAreDetected)
     createAndOpen(tb);
     ASSERT_EQ(addPerson(ta, 1, "in first", "", 0), Ok);
     EXPECT_EQ(tb.records(), 0);
-    // One data file beside the connection's station file.
+    // One data file beside the connection's station file (none at all on a server).
     QStringList files = QDir(folder.dataPath()).entryList(QDir::Files);
     files.removeIf([](const QString& name) { return StationFile::isStationFile(name); });
-    EXPECT_EQ(files, QStringList{"Multi.hdb"});
+    EXPECT_EQ(files, storeOnServer() ? QStringList{} : QStringList{"Multi.hdb"});
     ta.close();
     tb.close();
 
@@ -317,6 +375,8 @@ TEST(TableFiles, ContainerHoldsSeveralTablesAndLayoutChangesAreDetected)
 TEST(TableFiles, EncryptedWithTheOwnerPasswordAndRefusedWithAnother)
 {
     TempProgramFolder folder;
+    if (storeOnServer())
+        GTEST_SKIP() << "the server keeps its tables in its own storage";
     {
         Table t(peopleDef());
         createAndOpen(t);
@@ -342,6 +402,8 @@ TEST(TableFiles, EncryptedWithTheOwnerPasswordAndRefusedWithAnother)
 TEST(TableFiles, DamagedOrForeignFilesGiveErrorsNotCrashes)
 {
     TempProgramFolder folder;
+    if (storeOnServer())
+        GTEST_SKIP() << "the server keeps its tables in its own storage";
     QFile junk(folder.file("DATA/Junk.hdb"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write(QByteArray(8192, 'x'));

@@ -41,6 +41,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (child) {
         auto& roles = hal::test::children();
+        hal::test::useInheritedServer();
         auto it = roles.find(args[2]);
         if (it == roles.end())
             return 99;

@@ -3,6 +3,7 @@
 // locations for the whole run and for each temporary program folder, and child processes of the
 // test binary itself for multi-workstation tests.
 #include "ScopedEnv.h"
+#include "ServerSchema.h"
 
 #include <QProcess>
 #include <QString>
@@ -69,6 +70,7 @@ private:
     QTemporaryDir m_dir;
     SettingsIn m_settings;
     QString m_previousCwd;
+    ServerSchema m_server;  // gone first, while the folder still exists
 };
 
 }  // namespace hal::test

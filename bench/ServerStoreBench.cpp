@@ -1,0 +1,323 @@
+// The record store on a database server against raw libpq statements on the same DIARY table,
+// in the same run.
+//
+//   bench_server_store CONNINFO [job-days=200000]
+//
+// CONNINFO reaches an empty database of the server (scripts/bench-server.sh starts a throwaway
+// one on a local socket and passes it). Both sides send the same queries as prepared
+// statements in the server's text form and read every column of every row they return,
+// converting it as a program must; they run alternately after one untimed run each and must
+// return the same rows in the same order. The adds go to two fresh tables of the DIARY's
+// layout, one for each side.
+#include "BenchSupport.h"
+#include "store/PgTable.h"
+#include "store/ServerStore.h"
+#include "store/SqlNames.h"
+#include "store/Table.h"
+#include "tables/DiaryTable.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <libpq-fe.h>
+#include <vector>
+
+using namespace hal;
+using namespace hal::store;
+using namespace hal::bench;
+namespace DIA = hal::app::DIA;
+
+namespace {
+
+// The raw side: one connection, prepared statements, every value read as text and converted.
+class RawServer {
+public:
+    explicit RawServer(const QByteArray& conninfo) : m_conn(PQconnectdb(conninfo.constData()))
+    {
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            fail(QStringLiteral("raw: cannot connect: %1").arg(QString::fromUtf8(PQerrorMessage(m_conn))));
+    }
+    ~RawServer() { PQfinish(m_conn); }
+    RawServer(const RawServer&) = delete;
+    RawServer& operator=(const RawServer&) = delete;
+
+    void prepare(const char* name, const QByteArray& sql)
+    {
+        check(PQprepare(m_conn, name, sql.constData(), 0, nullptr), PGRES_COMMAND_OK, sql);
+    }
+    PGresult* run(const char* name, const std::vector<QByteArray>& values)
+    {
+        std::vector<const char*> p;
+        for (const QByteArray& v : values)
+            p.push_back(v.constData());
+        PGresult* r = PQexecPrepared(m_conn, name, int(p.size()), p.data(), nullptr, nullptr, 0);
+        const ExecStatusType s = PQresultStatus(r);
+        if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK)
+            fail(QStringLiteral("raw %1 failed: %2")
+                     .arg(QLatin1String(name), QString::fromUtf8(PQerrorMessage(m_conn))));
+        return r;
+    }
+    void exec(const QByteArray& sql) { PQclear(check(PQexec(m_conn, sql.constData()), PGRES_COMMAND_OK, sql)); }
+    PGresult* query(const QByteArray& sql) { return check(PQexec(m_conn, sql.constData()), PGRES_TUPLES_OK, sql); }
+    qint64 number(const QByteArray& sql)
+    {
+        PGresult* r = check(PQexec(m_conn, sql.constData()), PGRES_TUPLES_OK, sql);
+        const qint64 n = PQntuples(r) && !PQgetisnull(r, 0, 0) ? std::strtoll(PQgetvalue(r, 0, 0), nullptr, 10) : 0;
+        PQclear(r);
+        return n;
+    }
+    // Prints how the server runs the prepared statement `name` with these values.
+    void showPlan(const char* name, const QByteArray& values)
+    {
+        PGresult* r = PQexec(m_conn, "EXPLAIN EXECUTE " + QByteArray(name) + "(" + values + ")");
+        for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i)
+            std::printf("      %s\n", PQgetvalue(r, i, 0));
+        PQclear(r);
+    }
+
+private:
+    PGresult* check(PGresult* r, ExecStatusType wanted, const QByteArray& sql)
+    {
+        if (PQresultStatus(r) != wanted)
+            fail(QStringLiteral("raw: %1: %2").arg(QString::fromUtf8(sql), QString::fromUtf8(PQerrorMessage(m_conn))));
+        return r;
+    }
+    PGconn* m_conn;
+};
+
+// Reads every row of `r` as the store must: each column converted into a record buffer.
+void readRows(PGresult* r, const TableDef& def, Record& into, Digest& d, qint64 limit = 1 << 30)
+{
+    const int rows = int(qMin<qint64>(PQntuples(r), limit));
+    for (int row = 0; row < rows; ++row) {
+        for (int f = 0; f < int(def.fields.size()); ++f) {
+            const FieldDef& field = def.fields[size_t(f)];
+            const char* v = PQgetvalue(r, row, f + 1);
+            if (field.isText())
+                into.setUtf8(f, QByteArray(v, PQgetlength(r, row, f + 1)));
+            else
+                into.setNum(f, std::strtoll(v, nullptr, 10));
+        }
+        d.add(std::strtoll(PQgetvalue(r, row, 0), nullptr, 10), touchRecord(into));
+    }
+    PQclear(r);
+}
+
+QByteArray quotedColumns(const TableDef& def)
+{
+    QByteArray cols;
+    for (const FieldDef& f : def.fields)
+        cols += (cols.isEmpty() ? "" : ", ") + columnName(f);
+    return cols;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2)
+        fail(QStringLiteral("usage: bench_server_store CONNINFO [job-days]"));
+    const QByteArray conninfo = argv[1];
+    const int total = argc > 2 ? std::atoi(argv[2]) : 200000;
+    QTemporaryDir temp;
+    char* noFolder[] = {argv[0]};
+    useFolder(1, noFolder, temp);
+    useServer(conninfo);
+
+    const TableDef& def = app::diaryTable();
+    for (const FieldDef& f : def.fields) {
+        if (f.type == FieldType::Decimal)
+            fail(QStringLiteral("the raw side reads no decimals, but %1 is one").arg(f.name));
+    }
+    const QByteArray table = quoteIdent(serverTableName(def.openName));
+    const QByteArray cols = quotedColumns(def);
+    const QByteArray rowid(kServerRowid);
+    QRandomGenerator rng(7);
+
+    Table diary(def);
+    if (ensureDiary(diary, total, rng) < 0)
+        return 1;
+    RawServer raw(conninfo);
+    raw.exec("ANALYZE " + table);
+    std::printf("DIARY on the server: %lld job-days\n", diary.records());
+    Record rawRecord(&def);
+
+    QRandomGenerator dayPick(13);
+    std::vector<int> dates;
+    for (int i = 0; i < 200; ++i)
+        dates.push_back(kFirstDate + dayPick.bounded(kDays));
+
+    // (a) every job-day of one date, in DIA:ByDateTime order.
+    {
+        const QByteArray sql = "SELECT " + rowid + ", " + cols + " FROM " + table + " WHERE \"DATE\" = $1 ORDER BY "
+                               + "\"DATE\", \"DEPOTTIME\", " + rowid;
+        raw.prepare("a", sql);
+        const Timing t = measure(
+            "(a)",
+            [&] {
+                Digest d;
+                for (int day : dates) {
+                    diary.rec().clear();
+                    diary.rec().setNum(DIA::Date, day);
+                    diary.setOrder(DIA::ByDateTime);
+                    diary.setRange(1);
+                    readRecords(diary, d);
+                }
+                return d;
+            },
+            [&] {
+                Digest d;
+                for (int day : dates)
+                    readRows(raw.run("a", {QByteArray::number(day)}), def, rawRecord, d);
+                return d;
+            });
+        report("(a) all job-days of a date, 200 dates, DIA:ByDateTime", "store", t);
+        raw.showPlan("a", QByteArray::number(dates.front()));
+    }
+
+    // (b) a page of 20 in DIA:ByDateTypeCusName from a key value.
+    {
+        const QByteArray sql =
+            "SELECT " + rowid + ", " + cols + " FROM " + table
+            + " WHERE (\"DATE\", lower(\"TYPE\"), lower(\"CUSTOMERNAME\")) >= ($1, lower($2 COLLATE \"C\"),"
+              " lower($3 COLLATE \"C\")) ORDER BY \"DATE\", lower(\"TYPE\"), lower(\"CUSTOMERNAME\"), "
+            + rowid + " LIMIT 20";
+        raw.prepare("b", sql);
+        const Timing t = measure(
+            "(b)",
+            [&] {
+                Digest d;
+                QRandomGenerator pick(11);
+                for (int i = 0; i < 2000; ++i) {
+                    diary.rec().clear();
+                    diary.rec().setNum(DIA::Date, kFirstDate + pick.bounded(kDays));
+                    diary.rec().setText(DIA::Type, QString::fromLatin1(kTypes[pick.bounded(5)]));
+                    diary.rec().setText(DIA::CustomerName, QString::fromLatin1(kSurnames[pick.bounded(16)]));
+                    diary.setOrderFrom(DIA::ByDateTypeCusName);
+                    readRecords(diary, d, 20);
+                }
+                return d;
+            },
+            [&] {
+                Digest d;
+                QRandomGenerator pick(11);
+                for (int i = 0; i < 2000; ++i) {
+                    const QByteArray day = QByteArray::number(kFirstDate + pick.bounded(kDays));
+                    const QByteArray type = kTypes[pick.bounded(5)];
+                    const QByteArray name = kSurnames[pick.bounded(16)];
+                    readRows(raw.run("b", {day, type, name}), def, rawRecord, d);
+                }
+                return d;
+            });
+        report("(b) 2000 pages of 20 from a key value, DIA:ByDateTypeCusName", "store", t);
+        raw.showPlan("b", QByteArray::number(kFirstDate) + ", 'Removal', 'Smith'");
+    }
+
+    // (d) 100,000 records in key order from a date: the raw side in one query.
+    {
+        diary.send(QStringLiteral("QUICKSCAN=on"));
+        const int from = kFirstDate + kDays / 3;
+        const QByteArray sql = "SELECT " + rowid + ", " + cols + " FROM " + table
+                               + " WHERE (\"DATE\", \"DEPOTTIME\") >= ($1, 0) ORDER BY \"DATE\", \"DEPOTTIME\", "
+                               + rowid + " LIMIT 100000";
+        raw.prepare("d", sql);
+        const Timing t = measure(
+            "(d)",
+            [&] {
+                Digest d;
+                diary.rec().clear();
+                diary.rec().setNum(DIA::Date, from);
+                diary.setOrderFrom(DIA::ByDateTime);
+                readRecords(diary, d, 100000);
+                return d;
+            },
+            [&] {
+                Digest d;
+                readRows(raw.run("d", {QByteArray::number(from)}), def, rawRecord, d);
+                return d;
+            });
+        report("(d) 100,000 records in DIA:ByDateTime order", "store", t);
+        raw.showPlan("d", QByteArray::number(from));
+    }
+
+    // (c) 100,000 adds in streaming mode against as many raw prepared inserts in one
+    // transaction, each side into a fresh table of the DIARY's layout and keys.
+    {
+        diary.close();
+        constexpr int kAdds = 100000;
+        const int firstId = int(raw.number("SELECT max(\"DIARYID\") FROM " + table)) + 1;
+        TableDef oursDef = def;
+        oursDef.openName = QStringLiteral("ADDS\\Ours.hdb\\!DIARY");
+        const QByteArray oursTable = quoteIdent(serverTableName(oursDef.openName));
+        const QByteArray rawTable = quoteIdent(QStringLiteral("RAW ADDS"));
+        QByteArray insert = "INSERT INTO " + rawTable + " (" + cols + ") VALUES (";
+        for (int c = 0; c < int(def.fields.size()); ++c)
+            insert += (c ? ", $" : "$") + QByteArray::number(c + 1);
+        insert += ")";
+        QElapsedTimer timer;
+        Timing t;
+        constexpr int kRounds = 2;
+        for (int round = 0; round < kRounds; ++round) {
+            raw.exec("DROP TABLE IF EXISTS " + oursTable + "; DROP TABLE IF EXISTS " + rawTable);
+            raw.exec("CREATE TABLE " + rawTable + " (LIKE " + table + " INCLUDING ALL)");
+            raw.prepare(("c" + QByteArray::number(round)).constData(), insert);
+            Table ours(oursDef);
+            if (ours.create() != Ok || ours.open() != Ok)
+                fail(QStringLiteral("cannot make the table for our adds: %1").arg(ours.errorText()));
+            auto oursAdds = [&] {
+                QRandomGenerator jobs(99);
+                timer.start();
+                ours.stream();
+                for (int n = 0; n < kAdds; ++n) {
+                    fillJob(ours.rec(), jobs, firstId + n);
+                    if (ours.add() != Ok)
+                        fail(QStringLiteral("add failed: %1").arg(ours.errorText()));
+                }
+                if (ours.flush() != Ok)
+                    fail(QStringLiteral("flush failed: %1").arg(ours.errorText()));
+                return timer.nsecsElapsed() / 1e6;
+            };
+            auto rawAdds = [&] {
+                Record r(&def);
+                QRandomGenerator jobs(99);
+                timer.start();
+                raw.exec("BEGIN");
+                std::vector<QByteArray> values(def.fields.size());
+                for (int n = 0; n < kAdds; ++n) {
+                    fillJob(r, jobs, firstId + n);
+                    for (int c = 0; c < int(def.fields.size()); ++c)
+                        values[size_t(c)] = def.fields[size_t(c)].isText() ? r.utf8(c) : QByteArray::number(r.num(c));
+                    PQclear(raw.run(("c" + QByteArray::number(round)).constData(), values));
+                }
+                raw.exec("COMMIT");
+                return timer.nsecsElapsed() / 1e6;
+            };
+            if (round % 2 == 0) {
+                t.ours += oursAdds();
+                t.raw += rawAdds();
+            } else {
+                t.raw += rawAdds();
+                t.ours += oursAdds();
+            }
+            // Both tables must now hold the same job-days in the same order.
+            const QByteArray check = "SELECT " + rowid + ", " + cols + " FROM %1 ORDER BY " + rowid;
+            Digest oursDigest, rawDigest;
+            readRows(raw.query(QByteArray(check).replace("%1", oursTable)), def, rawRecord, oursDigest);
+            readRows(raw.query(QByteArray(check).replace("%1", rawTable)), def, rawRecord, rawDigest);
+            if (oursDigest.rows != kAdds)
+                fail(QStringLiteral("our table holds %1 job-days after the adds, not %2")
+                         .arg(oursDigest.rows)
+                         .arg(kAdds));
+            requireSame("(c) the added job-days", oursDigest, rawDigest);
+            ours.close();
+        }
+        raw.exec("DROP TABLE IF EXISTS " + oursTable + "; DROP TABLE IF EXISTS " + rawTable);
+        t.ours /= kRounds;
+        t.raw /= kRounds;
+        report("(c) 100,000 adds, streaming vs one raw transaction", "store", t);
+    }
+    return 0;
+}
