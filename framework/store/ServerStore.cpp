@@ -98,8 +98,10 @@ Status serverFromSetting(const QString& setting, QByteArray& conninfo)
     std::string host = given.count("host") ? given["host"] : std::string();
     if (given.count("hostaddr"))
         host = given["hostaddr"];
+    // Encryption alone would still let anyone on the way pose as the server and collect the
+    // office's password: a remote server must prove who it is unless the setting says otherwise.
     if (!given.count("sslmode") && !isLocalHost(host))
-        given["sslmode"] = "require";
+        given["sslmode"] = "verify-full";
     if (!given.count("connect_timeout"))
         given["connect_timeout"] = "10";
     if (!given.count("application_name"))

@@ -26,7 +26,7 @@ void dropServerConnection();
 // folder). The password never comes from the setting (a password in it is refused): it is
 // the machine setting "DatabasePassword" when present, else libpq's password file
 // ("DatabasePassFile" machine setting, PGPASSFILE or ~/.pgpass). A server that is not on this
-// machine is reached over TLS unless the setting names an sslmode of its own.
+// machine is reached over TLS with its certificate checked unless the setting names an sslmode.
 Status serverFromSetting(const QString& setting, QByteArray& conninfo);
 
 }  // namespace hal::store

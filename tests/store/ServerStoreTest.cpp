@@ -26,11 +26,11 @@ TEST(ServerSetting, TurnsIntoAConnectionWithoutAPasswordInTheSettingAndTlsForARe
         std::vector<const char*> absent;
     } cases[] = {
         {"", Ok, {}, {"host"}},
-        {"postgresql://db.example.org/office", Ok, {"host='db.example.org'", "sslmode='require'"}, {}},
-        {"postgresql://db.example.org/office?sslmode=verify-full", Ok, {"sslmode='verify-full'"}, {"'require'"}},
+        {"postgresql://db.example.org/office", Ok, {"host='db.example.org'", "sslmode='verify-full'"}, {}},
+        {"postgresql://db.example.org/office?sslmode=require", Ok, {"sslmode='require'"}, {"verify-full"}},
         {"postgresql://localhost/office", Ok, {"dbname='office'"}, {"sslmode"}},
         {"postgresql:///office?host=/run/postgresql", Ok, {"host='/run/postgresql'"}, {"sslmode"}},
-        {"host=10.1.1.5 dbname=office", Ok, {"sslmode='require'", "connect_timeout='10'"}, {}},
+        {"host=10.1.1.5 dbname=office", Ok, {"sslmode='verify-full'", "connect_timeout='10'"}, {}},
         {"postgresql://clerk:hunter2@db.example.org/office", StoreFailure, {}, {}},
         {"host=db password=hunter2", StoreFailure, {}, {}},
         {"postgresql://db.example.org:notaport/x?bad", StoreFailure, {}, {}},
