@@ -197,18 +197,26 @@ void ProgressWindow::refresh() { setPercent(m_process.percent()); }
 
 void ProgressWindow::onTick()
 {
+    const bool running = !m_process.finished();
     m_process.tick();
     refresh();
+    if (running && ticked)
+        ticked();
     if (m_process.finished()) {
         m_timer->stop();
         done(m_process.response() == ui::Response::Completed ? Accepted : Rejected);
+    } else if (!m_released && !m_toEnd && releaseWhen && releaseWhen()) {
+        m_released = true;
+        done(Accepted);
     }
 }
 
 void ProgressWindow::runToEnd()
 {
+    m_toEnd = true;
     while (!m_process.finished())
         onTick();
+    m_toEnd = false;
 }
 
 void ProgressWindow::reject()
