@@ -111,7 +111,7 @@ void RecordProcess::tick()
             break;
         if (m_clock.now() - batchStart < targetTime * 4 / 5)
             m_perCycle *= 2;
-        if (m_clock.now() - tickStart >= targetTime / 2)
+        if (m_clock.now() - tickStart >= targetTime / 2 || (endTickWhen && endTickWhen()))
             break;
     }
     if (m_clock.now() - tickStart > targetTime * 3 / 2 && m_perCycle > 1)

@@ -38,6 +38,9 @@ public:
     std::function<void()> endOfProcess;
     // Called after each tick, for the progress window.
     std::function<void()> progressChanged;
+    // Asked after each batch: true ends the tick there, however little of it was used, so that
+    // something the caller waits for (a report's first page) shows without waiting for the rest.
+    std::function<bool()> endTickWhen;
 
     bool quickScan = false;
     int targetTime = 100;  // hundredths of a second per tick

@@ -46,9 +46,17 @@ ui::Response ReportManager::run(const QString& title, const QString& userText, Q
         if (placed && window.normalGeometry() != before)
             ui::savePlacement(window, *m_options.settings, m_options.windowName);
     };
-    // A long report is read from its first page on: the preview opens once that page is made.
-    if (!skipPreview)
-        window.releaseWhen = [this] { return m_process.recordsProcessed() > 0 && m_builder.closedPages() > 0; };
+    // A long report is read from its first page on: the preview opens once that page is made,
+    // and the tick that makes it ends there rather than going on for the rest of its time.
+    struct DropHook {
+        RecordProcess& process;
+        ~DropHook() { process.endTickWhen = nullptr; }
+    } dropHook{m_process};
+    if (!skipPreview) {
+        auto firstPageMade = [this] { return m_process.recordsProcessed() > 0 && m_builder.closedPages() > 0; };
+        window.releaseWhen = firstPageMade;
+        m_process.endTickWhen = [&window, firstPageMade] { return !window.released() && firstPageMade(); };
+    }
     presenter().exec(window);
     if (window.released() && !m_process.finished()) {
         keepPlacement();

@@ -121,7 +121,7 @@ protected:
         ReportTest::SetUp();
         addJobs(95);
         process.takeRecord = [this] {
-            clock.t += process.targetTime;
+            clock.t += costPerRecord;
             detail.setText(QStringLiteral("Name"), table.rec().text(JobName));
             report.builder().print(detail);
             return Verdict::Accept;
@@ -154,6 +154,7 @@ protected:
     Band detail = detailBand();
     int ends = 0;
     int recordsAtRelease = 0;
+    qint64 costPerRecord = 100;  // hundredths of a second: the whole of a tick's target time
 };
 
 TEST_F(GrowingReportTest, PreviewShowsTheFirstPageWhileLaterPagesAreMade)
@@ -217,6 +218,27 @@ TEST_F(GrowingReportTest, PreviewShowsTheFirstPageWhileLaterPagesAreMade)
     ASSERT_TRUE(info.waitForFinished(20000));
     EXPECT_TRUE(
         QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))));
+}
+
+TEST_F(GrowingReportTest, FastTickStopsAtTheFirstPageInsteadOfMakingTheWholeReport)
+{
+    costPerRecord = 0;  // one tick could make every page
+    expectProgressUntilReleased();
+    script->expectDialog(QStringLiteral("ReportPreview"), [&](QDialog& d) {
+        auto& preview = dynamic_cast<ReportPreview&>(d);
+        EXPECT_FALSE(process.finished());
+        EXPECT_EQ(preview.pageCount(), 1);
+        EXPECT_TRUE(preview.finishPages());
+        EXPECT_EQ(preview.pageCount(), 3);
+        EXPECT_EQ(preview.statusZone(2), QStringLiteral("Page 1 of 3"));
+        d.reject();
+        return d.result();
+    });
+    ASSERT_EQ(report.run(QStringLiteral("Progress..."), QStringLiteral("Jobs")), ui::Response::Completed);
+    EXPECT_TRUE(script->scriptDone());
+    // The batches double from 1: page 1 closes within the batch of 32 that ends at job 63.
+    EXPECT_EQ(recordsAtRelease, 63);
+    EXPECT_EQ(report.pages().size(), 3u);
 }
 
 TEST_F(GrowingReportTest, StoppingBeforeTheLastPageClosesThePreviewWithNothingPrinted)
