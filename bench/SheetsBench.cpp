@@ -252,6 +252,7 @@ int main(int argc, char** argv)
         const Digest expected = ours();
         hal::bench::requireSame(what, expected, rawSide());
         hal::bench::Timing t;
+        int shownFirst[2] = {0, 0};  // pages in the preview as it first showed: ours, raw
         for (int round = 0; round < rounds; ++round)
             for (int turn = 0; turn < 2; ++turn) {
                 const bool oursNow = (turn == 0) == (round % 2 == 0);
@@ -261,15 +262,22 @@ int main(int argc, char** argv)
                 if (g_firstPageMs < 0)
                     fail(QStringLiteral("%1: no first page was shown").arg(QString::fromLatin1(what)));
                 (oursNow ? t.ours : t.raw) += g_firstPageMs;
+                shownFirst[oursNow ? 0 : 1] = g_pagesAtFirstShow;
                 hal::bench::requireSame(what, expected, got);
             }
+        // A report of many pages that only showed once all were made has not been timed to its
+        // first page at all.
+        if (pages > 20 && shownFirst[0] == pages)
+            fail(QStringLiteral("%1: the preview waited for all %2 pages").arg(QString::fromLatin1(what)).arg(pages));
         t.ours /= rounds;
         t.raw /= rounds;
         hal::bench::report(what, "sheet", t);
         const double oursMb = peakOf([&] { ours(); });
         const double rawMb = peakOf([&] { rawSide(); });
-        std::printf("    %d job-days printed on %d pages; peak memory above the start: sheet %.1f MB, raw %.1f MB\n",
-                    jobs, pages, oursMb, rawMb);
+        std::printf(
+            "    %d job-days printed on %d pages; the preview opened with %d (sheet), %d (raw); peak memory above "
+            "the start: sheet %.1f MB, raw %.1f MB\n",
+            jobs, pages, shownFirst[0], shownFirst[1], oursMb, rawMb);
         std::fflush(stdout);
     };
 

@@ -58,10 +58,8 @@ ui::Response ReportManager::run(const QString& title, const QString& userText, Q
         m_process.endTickWhen = [&window, firstPageMade] { return !window.released() && firstPageMade(); };
     }
     presenter().exec(window);
-    if (window.released() && !m_process.finished()) {
-        keepPlacement();
-        return runWithPreview(window, parent);
-    }
+    if (window.released() && !m_process.finished())
+        return runWithPreview(window, parent, keepPlacement);
     keepPlacement();
     if (!m_process.finished())  // closed by other means than the process itself
         m_process.cancel();
@@ -87,24 +85,29 @@ ui::Response ReportManager::run(const QString& title, const QString& userText, Q
     return m_process.response();
 }
 
-ui::Response ReportManager::runWithPreview(ProgressWindow& window, QWidget* parent)
+ui::Response ReportManager::runWithPreview(ProgressWindow& window, QWidget* parent,
+                                           const std::function<void()>& keepPlacement)
 {
     ReportPreview preview(m_builder.takeClosedPages(), m_options.settings, parent);
     // The progress window stays over the preview, and usable while the preview is modal, as its
     // child; it goes back to its own parent before the preview is destroyed.
     const Qt::WindowFlags flags = window.windowFlags();
     window.setParent(&preview, flags);
+    // The placement is kept as the window finally goes, so that a move made while the preview
+    // was open counts too.
     struct GiveBack {
         ProgressWindow& window;
         QWidget* parent;
         Qt::WindowFlags flags;
+        const std::function<void()>& keepPlacement;
         ~GiveBack()
         {
             window.ticked = nullptr;
+            keepPlacement();
             window.hide();
             window.setParent(parent, flags);
         }
-    } giveBack{window, parent, flags};
+    } giveBack{window, parent, flags, keepPlacement};
 
     window.ticked = [this, &preview] {
         const bool completed = m_process.finished() && m_process.response() == ui::Response::Completed;

@@ -44,7 +44,7 @@ public:
 
 private:
     void setUp(ReportPreview& preview);
-    ui::Response runWithPreview(ProgressWindow& window, QWidget* parent);
+    ui::Response runWithPreview(ProgressWindow& window, QWidget* parent, const std::function<void()>& keepPlacement);
 
     RecordProcess& m_process;
     ReportBuilder m_builder;
