@@ -5,6 +5,7 @@
 #include "report/ReportManager.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -112,6 +113,19 @@ TEST_F(ReportPagesTest, MultiPageReportRepeatsHeaderAndFooterAndNumbersPages)
     EXPECT_FALSE(pages.front().hasText(QStringLiteral("End of report")));
 }
 
+// Notes whether a window is blocked by another's modality.
+struct BlockWatch : QObject {
+    bool blocked = false;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::WindowBlocked)
+            blocked = true;
+        else if (e->type() == QEvent::WindowUnblocked)
+            blocked = false;
+        return false;
+    }
+};
+
 // A report of 95 jobs (three pages) whose every record takes a whole tick, so that the test
 // decides how far the process has gone when the preview is looked at.
 class GrowingReportTest : public ReportTest {
@@ -174,6 +188,14 @@ TEST_F(GrowingReportTest, PreviewShowsTheFirstPageWhileLaterPagesAreMade)
         EXPECT_FALSE(preview.action(QStringLiteral("Next"))->isEnabled());
         if (!progress)
             return int(QDialog::Rejected);
+        // The preview runs modal for a user; its Cancel must still be within reach.
+        BlockWatch watch;
+        progress->installEventFilter(&watch);
+        d.hide();
+        d.setWindowModality(Qt::ApplicationModal);
+        d.show();
+        EXPECT_FALSE(watch.blocked);
+        progress->removeEventFilter(&watch);
         // More ticks: the second page arrives and can be moved to.
         while (preview.pageCount() < 2 && !process.finished())
             progress->tickNow();
