@@ -5,13 +5,15 @@
 // The diary holds about 60 job-days a day (so 1,000,000 job-days cover some 45 years), one job in
 // eight in storage.
 // (1) The day sheet of a busy day, from the call to its preview showing the first page: the
-//     progress window runs on its own timer as it does for a user, the pages are laid out, the
-//     preview opens and draws page 1. The raw side reads the same job-days with one hand-written
-//     query, lays out the same bands into pages with the same code, and opens the same preview.
+//     progress window runs on its own timer as it does for a user until page 1 is laid out, the
+//     preview opens on it and draws it while the record process goes on with the rest. The raw
+//     side reads the same job-days with one hand-written query, lays out the same bands with the
+//     same code and opens the same preview as soon as its page 1 is closed, then reads on.
 // (2) The warehouse sheet over a year (the storage jobs among some 22,000 job-days), the same
 //     way; the raw query asks the engine for the storage jobs only.
-// Both sides must produce the same pages (every text but the "Printed:" stamp). Each side's peak
-// resident memory above what the process held before it is printed too.
+// Both sides then make every page, which must be the same pages (every text but the "Printed:"
+// stamp). Each side's peak resident memory above what the process held before it, over the
+// whole report, is printed too, and how many pages the preview had when it first showed.
 #include "BenchSupport.h"
 #include "data/CurrentUser.h"
 #include "data/DiaryData.h"
@@ -53,6 +55,7 @@ using hal::bench::kFirstDate;
 // Started as a side begins; read when its first page has been drawn.
 QElapsedTimer g_clock;
 double g_firstPageMs = 0;
+int g_pagesAtFirstShow = 0;
 
 constexpr int kPerDay = 60;
 const QSize kPreviewSize(1280, 900);
@@ -93,14 +96,18 @@ void showFirstPage(report::ReportPreview& preview)
     preview.show();
     (void)preview.grab();
     g_firstPageMs = g_clock.nsecsElapsed() / 1e6;
+    g_pagesAtFirstShow = preview.pageCount();
 }
 
-// Our side's preview: drawn, its pages digested, left without printing.
+// Our side's preview: drawn as it opens, then waited on (as Print or Save As would) for the rest
+// of the pages, which are digested; left without printing.
 void expectPreview(ScriptedPresenter* script, Digest& got, int& pages)
 {
     script->expectDialog(QStringLiteral("ReportPreview"), [&got, &pages](QDialog& d) {
         auto& preview = dynamic_cast<report::ReportPreview&>(d);
         showFirstPage(preview);
+        if (!preview.finishPages())
+            fail(QStringLiteral("the report's pages were not all made"));
         got = digestOf(preview.pages());
         pages = preview.pageCount();
         d.reject();
@@ -192,27 +199,38 @@ int main(int argc, char** argv)
         raw.prepare("SELECT rowid, " + columns + " FROM DIARY WHERE DATE BETWEEN ?1 AND ?2 AND STORAGE <> 0" + order);
     raw.showPlan("SELECT rowid, " + columns + " FROM DIARY WHERE DATE BETWEEN 1 AND 2 AND STORAGE <> 0" + order);
 
-    // The raw side: the rows of `st` laid out with the sheet's own bands, then the preview.
+    // The raw side: the rows of `st` laid out with the sheet's own bands, the preview opened on
+    // page 1 as soon as it is closed and given the later pages as they close.
     auto rawSheet = [&](sqlite3_stmt* st, const report::ReportLayout& layout,
                         const std::function<std::vector<report::Band>(const store::Record&)>& detail) {
         report::ReportBuilder builder(layout);
         builder.begin();
+        std::unique_ptr<report::ReportPreview> preview;
         store::Record rec(&app::diaryTable());
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             store::readRecord(st, 1, rec);
             for (const report::Band& band : detail(rec))
                 builder.print(band);
+            if (builder.closedPages() > 0) {
+                if (preview) {
+                    preview->appendPages(builder.takeClosedPages());
+                } else {
+                    preview = std::make_unique<report::ReportPreview>(builder.takeClosedPages());
+                    showFirstPage(*preview);
+                }
+            }
         }
         if (rc != SQLITE_DONE)
             fail(QStringLiteral("raw read failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(raw.db()))));
         sqlite3_reset(st);
-        report::Pages pages = builder.finish();
-        {
-            report::ReportPreview preview(pages);
-            showFirstPage(preview);
+        if (preview) {
+            preview->appendPages(builder.finish());
+        } else {
+            preview = std::make_unique<report::ReportPreview>(builder.finish());
+            showFirstPage(*preview);
         }
-        return pages;
+        return digestOf(preview->pages());
     };
 
     // A side's run, once, with its peak memory above where it started.
@@ -234,6 +252,7 @@ int main(int argc, char** argv)
         const Digest expected = ours();
         hal::bench::requireSame(what, expected, rawSide());
         hal::bench::Timing t;
+        int shownFirst[2] = {0, 0};  // pages in the preview as it first showed: ours, raw
         for (int round = 0; round < rounds; ++round)
             for (int turn = 0; turn < 2; ++turn) {
                 const bool oursNow = (turn == 0) == (round % 2 == 0);
@@ -243,15 +262,22 @@ int main(int argc, char** argv)
                 if (g_firstPageMs < 0)
                     fail(QStringLiteral("%1: no first page was shown").arg(QString::fromLatin1(what)));
                 (oursNow ? t.ours : t.raw) += g_firstPageMs;
+                shownFirst[oursNow ? 0 : 1] = g_pagesAtFirstShow;
                 hal::bench::requireSame(what, expected, got);
             }
+        // A report of many pages that only showed once all were made has not been timed to its
+        // first page at all.
+        if (pages > 20 && shownFirst[0] == pages)
+            fail(QStringLiteral("%1: the preview waited for all %2 pages").arg(QString::fromLatin1(what)).arg(pages));
         t.ours /= rounds;
         t.raw /= rounds;
         hal::bench::report(what, "sheet", t);
         const double oursMb = peakOf([&] { ours(); });
         const double rawMb = peakOf([&] { rawSide(); });
-        std::printf("    %d job-days printed on %d pages; peak memory above the start: sheet %.1f MB, raw %.1f MB\n",
-                    jobs, pages, oursMb, rawMb);
+        std::printf(
+            "    %d job-days printed on %d pages; the preview opened with %d (sheet), %d (raw); peak memory above "
+            "the start: sheet %.1f MB, raw %.1f MB\n",
+            jobs, pages, shownFirst[0], shownFirst[1], oursMb, rawMb);
         std::fflush(stdout);
     };
 
@@ -287,8 +313,8 @@ int main(int argc, char** argv)
         };
         auto rawSide = [&] {
             sqlite3_bind_int(dayJobs, 1, day);
-            return digestOf(rawSheet(dayJobs, app::daySheetLayout(title),
-                                     [&](const store::Record& r) { return app::daySheetDetail(r, captions); }));
+            return rawSheet(dayJobs, app::daySheetLayout(title),
+                            [&](const store::Record& r) { return app::daySheetDetail(r, captions); });
         };
         compare("(1) day sheet of a busy day, to its first page shown", jobs, pages, ours, rawSide);
     }
@@ -322,8 +348,8 @@ int main(int argc, char** argv)
         auto rawSide = [&] {
             sqlite3_bind_int(storageJobs, 1, from);
             sqlite3_bind_int(storageJobs, 2, to);
-            return digestOf(rawSheet(storageJobs, app::warehouseSheetLayout(title),
-                                     [](const store::Record& r) { return app::warehouseSheetDetail(r); }));
+            return rawSheet(storageJobs, app::warehouseSheetLayout(title),
+                            [](const store::Record& r) { return app::warehouseSheetDetail(r); });
         };
         compare("(2) warehouse sheet over a year, to its first page shown", jobs, pages, ours, rawSide);
     }

@@ -111,7 +111,7 @@ void RecordProcess::tick()
             break;
         if (m_clock.now() - batchStart < targetTime * 4 / 5)
             m_perCycle *= 2;
-        if (m_clock.now() - tickStart >= targetTime / 2)
+        if (m_clock.now() - tickStart >= targetTime / 2 || (endTickWhen && endTickWhen()))
             break;
     }
     if (m_clock.now() - tickStart > targetTime * 3 / 2 && m_perCycle > 1)
@@ -197,18 +197,26 @@ void ProgressWindow::refresh() { setPercent(m_process.percent()); }
 
 void ProgressWindow::onTick()
 {
+    const bool running = !m_process.finished();
     m_process.tick();
     refresh();
+    if (running && ticked)
+        ticked();
     if (m_process.finished()) {
         m_timer->stop();
         done(m_process.response() == ui::Response::Completed ? Accepted : Rejected);
+    } else if (!m_released && !m_toEnd && releaseWhen && releaseWhen()) {
+        m_released = true;
+        done(Accepted);
     }
 }
 
 void ProgressWindow::runToEnd()
 {
+    m_toEnd = true;
     while (!m_process.finished())
         onTick();
+    m_toEnd = false;
 }
 
 void ProgressWindow::reject()

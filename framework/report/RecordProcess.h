@@ -38,6 +38,9 @@ public:
     std::function<void()> endOfProcess;
     // Called after each tick, for the progress window.
     std::function<void()> progressChanged;
+    // Asked after each batch: true ends the tick there, however little of it was used, so that
+    // something the caller waits for (a report's first page) shows without waiting for the rest.
+    std::function<bool()> endTickWhen;
 
     bool quickScan = false;
     int targetTime = 100;  // hundredths of a second per tick
@@ -102,6 +105,16 @@ public:
     RecordProcess& process() { return m_process; }
     // Ticks until the process ends, without a timer; for callers that run it themselves.
     void runToEnd();
+    // One timer event now, as the timer would have it.
+    void tickNow() { onTick(); }
+
+    // When this says so after a tick, the window's modal wait ends (accepted) while the process
+    // goes on: the timer keeps running, so whoever shows the window again gets the rest of the
+    // run. A report uses it to open its preview on the first page.
+    std::function<bool()> releaseWhen;
+    bool released() const { return m_released; }
+    // After every tick, before the window closes at the end of the process.
+    std::function<void()> ticked;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -113,6 +126,8 @@ private:
 
     RecordProcess& m_process;
     QTimer* m_timer;
+    bool m_released = false;
+    bool m_toEnd = false;
 };
 
 }  // namespace hal::report

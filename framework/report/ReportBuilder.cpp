@@ -1,5 +1,8 @@
 #include "report/ReportBuilder.h"
 
+#include <iterator>
+#include <utility>
+
 namespace hal::report {
 
 bool Band::setText(const QString& name, const QString& text)
@@ -37,6 +40,7 @@ ReportBuilder::ReportBuilder(ReportLayout layout) : m_layout(std::move(layout)) 
 void ReportBuilder::begin()
 {
     m_pages.clear();
+    m_taken = 0;
     m_started = true;
     newPage();
     if (!m_layout.header.isEmpty())
@@ -80,7 +84,7 @@ void ReportBuilder::print(const Band& band)
 void ReportBuilder::place(const Band& band, int top)
 {
     Page& page = m_pages.back();
-    const int number = int(m_pages.size());
+    const int number = pageCount();
     for (PageItem item : band.items) {
         item.rect.translate(m_layout.left, top);
         if (item.pageNumber)
@@ -105,7 +109,18 @@ Pages ReportBuilder::finish()
     if (m_pageOpen)
         closePage();
     m_started = false;
-    return std::move(m_pages);
+    return std::exchange(m_pages, {});
+}
+
+Pages ReportBuilder::takeClosedPages()
+{
+    const int closed = closedPages();
+    if (closed <= 0)
+        return {};
+    Pages out(std::make_move_iterator(m_pages.begin()), std::make_move_iterator(m_pages.begin() + closed));
+    m_pages.erase(m_pages.begin(), m_pages.begin() + closed);
+    m_taken += closed;
+    return out;
 }
 
 }  // namespace hal::report

@@ -18,7 +18,7 @@ struct Band {
 
 struct ReportLayout {
     QSize pageSize = kA4;
-    int left = 500;    // margins in thousandths of an inch
+    int left = 500;  // margins in thousandths of an inch
     int top = 500;
     int bottom = 500;
     Band pageHeader;
@@ -43,11 +43,15 @@ public:
     // Prints a detail band, starting a new page first when it does not fit above the footer.
     void print(const Band& band);
     void newPage();
-    // Prints the report footer, closes the last page and hands the pages over.
+    // Prints the report footer, closes the last page and hands over the pages still held.
     Pages finish();
+    // Hands over the pages already closed (every one but the page being filled), so that they
+    // can be shown while the report goes on; the pages that follow keep their numbers.
+    Pages takeClosedPages();
 
     bool started() const { return m_started; }
-    int pageCount() const { return int(m_pages.size()); }
+    int pageCount() const { return m_taken + int(m_pages.size()); }                 // handed over or held
+    int closedPages() const { return int(m_pages.size()) - (m_pageOpen ? 1 : 0); }  // held ones
     const Pages& pages() const { return m_pages; }
     int spaceLeft() const;  // on the current page, above the page footer
 
@@ -57,6 +61,7 @@ private:
 
     ReportLayout m_layout;
     Pages m_pages;
+    int m_taken = 0;  // pages handed over before the report ended
     int m_y = 0;
     bool m_started = false;
     bool m_pageOpen = false;

@@ -12,7 +12,7 @@ namespace hal::report {
 struct PreviewOptions {
     bool maximize = true;
     bool allowUserZoom = true;
-    int zoomIndex = 1;  // "Page Width"
+    int zoomIndex = 1;                          // "Page Width"
     std::optional<platform::IniFile> settings;  // window placements
     // The report's own name: its progress window's placement is kept under it.
     QString windowName;
@@ -30,14 +30,22 @@ public:
     std::function<void(ReportPreview&)> previewReady;
     bool skipPreview = false;
 
-    // Runs the process with its progress window, then the preview. Returns the process's
-    // response: 2 when cancelled or there was nothing to print (no preview then).
+    // Runs the process with its progress window and shows the pages in the preview. The
+    // preview opens as soon as the first page is made, while the process goes on making the
+    // rest in its timer ticks; Cancel in the progress window then closes the preview, and
+    // printing or saving first waits for the last page. Returns the process's response: 2 when
+    // cancelled, when the preview was left before the last page, or when there was nothing to
+    // print (no preview then).
     ui::Response run(const QString& title, const QString& userText, QWidget* parent = nullptr);
 
+    // The pages of the last completed run, handed back when its preview closed.
     const Pages& pages() const { return m_pages; }
     bool printed() const { return m_printed; }
 
 private:
+    void setUp(ReportPreview& preview);
+    ui::Response runWithPreview(ProgressWindow& window, QWidget* parent, const std::function<void()>& keepPlacement);
+
     RecordProcess& m_process;
     ReportBuilder m_builder;
     PreviewOptions m_options;

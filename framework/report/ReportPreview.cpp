@@ -22,6 +22,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace hal::report {
 
@@ -94,20 +96,24 @@ ReportPreview::ReportPreview(Pages pages, std::optional<platform::IniFile> setti
     layout->setMenuBar(m_menuBar);
 
     QMenu* file = m_menuBar->addMenu(QStringLiteral("&File"));
-    addAction(file, QStringLiteral("PagesToPrint"), QStringLiteral("Pa&ges to Print..."), QStringLiteral("Select which pages to print"));
+    addAction(file, QStringLiteral("PagesToPrint"), QStringLiteral("Pa&ges to Print..."),
+              QStringLiteral("Select which pages to print"));
     addAction(file, QStringLiteral("Print"), QStringLiteral("&Print"), QStringLiteral("Print the report"));
     addAction(file, QStringLiteral("SaveAs"), QStringLiteral("&Save As..."), QStringLiteral("Save the report"));
     file->addSeparator();
-    addAction(file, QStringLiteral("Exit"), QStringLiteral("E&xit"), QStringLiteral("Exit without printing the report"));
+    addAction(file, QStringLiteral("Exit"), QStringLiteral("E&xit"),
+              QStringLiteral("Exit without printing the report"));
     QMenu* view = m_menuBar->addMenu(QStringLiteral("&View"));
     addAction(view, QStringLiteral("Next"), QStringLiteral("&Next Page(s)"), {});
     addAction(view, QStringLiteral("Previous"), QStringLiteral("&Previous Page(s)"), {});
     addAction(view, QStringLiteral("Jump"), QStringLiteral("&Jump to a page"), {});
-    addAction(view, QStringLiteral("ChangeDisplay"), QStringLiteral("&Change Display"), QStringLiteral("Change the number of pages displayed"));
+    addAction(view, QStringLiteral("ChangeDisplay"), QStringLiteral("&Change Display"),
+              QStringLiteral("Change the number of pages displayed"));
     QMenu* zoom = m_menuBar->addMenu(QStringLiteral("&Zoom"));
     auto* zoomGroup = new QActionGroup(this);
     for (int i = 0; i < int(zoomChoices().size()); ++i) {
-        QAction* a = addAction(zoom, QStringLiteral("Zoom%1").arg(i), QString::fromLatin1(zoomChoices()[i].menuText), {});
+        QAction* a =
+            addAction(zoom, QStringLiteral("Zoom%1").arg(i), QString::fromLatin1(zoomChoices()[i].menuText), {});
         a->setCheckable(true);
         zoomGroup->addAction(a);
         connect(a, &QAction::triggered, this, [this, i] { setZoomIndex(i); });
@@ -139,9 +145,11 @@ ReportPreview::ReportPreview(Pages pages, std::optional<platform::IniFile> setti
     };
     m_pageSpin = spinWithLabel(QStringLiteral("&Page:"), QStringLiteral("PageSpin"), {});
     m_pageSpin->setRange(1, std::max(1, pageCount()));
-    m_acrossSpin = spinWithLabel(QStringLiteral("&Across:"), QStringLiteral("AcrossSpin"), QStringLiteral("Select the number of thumbnails in a row"));
+    m_acrossSpin = spinWithLabel(QStringLiteral("&Across:"), QStringLiteral("AcrossSpin"),
+                                 QStringLiteral("Select the number of thumbnails in a row"));
     m_acrossSpin->setRange(1, 10);
-    m_downSpin = spinWithLabel(QStringLiteral("&Down:"), QStringLiteral("DownSpin"), QStringLiteral("Select the number of thumbnails in a column"));
+    m_downSpin = spinWithLabel(QStringLiteral("&Down:"), QStringLiteral("DownSpin"),
+                               QStringLiteral("Select the number of thumbnails in a column"));
     m_downSpin->setRange(1, 10);
     auto* zoomLabel = new QLabel(QStringLiteral("Z&oom:"), m_toolBar);
     m_zoomBox = new QComboBox(m_toolBar);
@@ -276,7 +284,10 @@ QString ReportPreview::pagesToPrint() const
     return m_pagesToPrint.isEmpty() ? PagesToPrintDialog::defaultSelection(pageCount()) : m_pagesToPrint;
 }
 
-QString ReportPreview::statusZone(int zone) const { return zone >= 1 && zone <= 3 ? m_zones[zone - 1]->text() : QString(); }
+QString ReportPreview::statusZone(int zone) const
+{
+    return zone >= 1 && zone <= 3 ? m_zones[zone - 1]->text() : QString();
+}
 
 void ReportPreview::goToPage(int page)
 {
@@ -319,8 +330,44 @@ void ReportPreview::changeDisplay()
     }
 }
 
+void ReportPreview::appendPages(Pages more)
+{
+    if (more.empty())
+        return;
+    const bool wasEmpty = m_pages.empty();
+    m_pages.insert(m_pages.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    if (wasEmpty)
+        m_current = 1;
+    refresh();
+}
+
+Pages ReportPreview::takePages()
+{
+    Pages out = std::exchange(m_pages, {});
+    m_current = 1;
+    refresh();
+    return out;
+}
+
+bool ReportPreview::finishPages()
+{
+    if (!completeRun)
+        return true;
+    // A second Print or Save pressed while the first waits for the pages is not taken.
+    if (m_finishing)
+        return false;
+    m_finishing = true;
+    const bool complete = completeRun();
+    m_finishing = false;
+    if (complete)
+        completeRun = nullptr;
+    return complete;
+}
+
 void ReportPreview::askPagesToPrint()
 {
+    if (!finishPages())
+        return;
     PagesToPrintDialog dialog(pagesToPrint(), pageCount(), this);
     if (m_settings)
         ui::restorePlacement(dialog, *m_settings, kAskPagesSection);
@@ -332,6 +379,8 @@ void ReportPreview::askPagesToPrint()
 
 void ReportPreview::print()
 {
+    if (!finishPages())
+        return;
     if (confirmPages)
         askPagesToPrint();
     const std::vector<int> selected = parsePageSelection(pagesToPrint(), pageCount());
@@ -354,13 +403,16 @@ void ReportPreview::print()
 
 void ReportPreview::saveAs()
 {
+    if (!finishPages())
+        return;
     QString path = presenter().saveFileName(this, QStringLiteral("Save As"), {}, QStringLiteral("PDF files (*.pdf)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
     if (!writePdf(path, m_pages, allPages(pageCount())))
-        presenter().message({QStringLiteral("Save As"), QStringLiteral("The report could not be saved to ") + path + QLatin1Char('.'),
+        presenter().message({QStringLiteral("Save As"),
+                             QStringLiteral("The report could not be saved to ") + path + QLatin1Char('.'),
                              MessageIcon::Warning, ButtonOk, ButtonOk});
 }
 
@@ -375,6 +427,7 @@ void ReportPreview::refresh()
     action(QStringLiteral("Previous"))->setEnabled(several && m_current > 1);
     action(QStringLiteral("Jump"))->setEnabled(several);
     m_pageSpin->setEnabled(several);
+    m_pageSpin->setRange(1, std::max(1, count));
     m_pageSpin->setValue(m_current);
     m_acrossSpin->setValue(m_across);
     m_downSpin->setValue(m_down);

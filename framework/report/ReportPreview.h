@@ -5,6 +5,7 @@
 #include "report/PageModel.h"
 
 #include <QDialog>
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -45,6 +46,17 @@ public:
 
     int pageCount() const { return int(m_pages.size()); }
     const Pages& pages() const { return m_pages; }
+    // Pages made after the window opened; the count and the navigation grow with them.
+    void appendPages(Pages more);
+    // The pages, leaving the window with none; for the owner once the window has closed.
+    Pages takePages();
+
+    // Set while the report is still making pages: makes the rest of them, returning false when
+    // the run ended without them (cancelled) or the window closed meanwhile.
+    std::function<bool()> completeRun;
+    // Every page made; printing, saving and choosing pages go through here first, so that they
+    // always take the whole report.
+    bool finishPages();
     int currentPage() const { return m_current; }
     int pagesAcross() const { return m_across; }
     int pagesDown() const { return m_down; }
@@ -94,6 +106,7 @@ private:
     QString m_pagesToPrint;
     bool m_printed = false;
     bool m_updating = false;
+    bool m_finishing = false;
 
     QMenuBar* m_menuBar;
     QToolBar* m_toolBar;

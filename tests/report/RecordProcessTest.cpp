@@ -12,12 +12,6 @@ using namespace hal::test;
 
 namespace {
 
-class FakeClock : public Clock {
-public:
-    qint64 now() const override { return t; }
-    qint64 t = 0;
-};
-
 class RecordProcessTest : public ReportTest {};
 
 TEST_F(RecordProcessTest, BatchSizeDoublesWhileFastAndHalvesWhenTicksRunLong)

@@ -2,6 +2,7 @@
 // A small table of jobs in a temporary program folder, with a scripted presenter.
 #include "TestSupport.h"
 #include "errors/ScriptedPresenter.h"
+#include "report/RecordProcess.h"
 #include "store/Table.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,13 @@ inline store::TableDef jobsDef()
     };
     return d;
 }
+
+// Time that moves only when a test moves it, so that a process's batches are the test's choice.
+class FakeClock : public report::Clock {
+public:
+    qint64 now() const override { return t; }
+    qint64 t = 0;
+};
 
 class ReportTest : public ::testing::Test {
 protected:
