@@ -1,6 +1,8 @@
 #include "diary/BrowseDIARY.h"
 
 #include "addressbook/BrowseADDRESSBK.h"
+#include "archive/BrowseARCHIVE.h"
+#include "archive/EndDateWindow.h"
 #include "data/DiaryData.h"
 #include "data/JobDays.h"
 #include "data/TestJobs.h"
@@ -199,6 +201,12 @@ void BrowseDIARY::buildWindow()
     m_clashRegion->setStyleSheet(QStringLiteral("color: white; background-color: red; padding: 4px; font-weight: bold;"));
     m_clashRegion->installEventFilter(this);
     top->addWidget(m_clashRegion);
+    auto* archiveArea = new QPushButton(style()->standardIcon(QStyle::SP_DirClosedIcon), QStringLiteral("Archive"), m_topArea);
+    archiveArea->setObjectName(QStringLiteral("ArchiveArea"));
+    archiveArea->setFlat(true);
+    archiveArea->setCursor(Qt::PointingHandCursor);
+    connect(archiveArea, &QPushButton::clicked, this, [this] { action(QStringLiteral("ArchivedJobs"))->trigger(); });
+    top->addWidget(archiveArea);
     top->addStretch();
     m_dateText = new QLabel(m_topArea);
     m_dateText->setObjectName(QStringLiteral("DateString"));
@@ -387,6 +395,10 @@ void BrowseDIARY::buildMenus()
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     m_backupAction = add(file, QStringLiteral("Backup / Restore Data"), QStringLiteral("BackupRestore"), {},
                          [this] { backupRestore(); });
+    add(file, QStringLiteral("&Archive Jobs..."), QStringLiteral("ArchiveJobs"), {}, [this] {
+        bulkArchive(m_data, this);
+        setDate(date());
+    });
     add(file, QStringLiteral("&Print Setup ..."), QStringLiteral("PrintSetup"), {}, [this] {
         if (!m_printer)
             m_printer = std::make_unique<QPrinter>();
@@ -424,6 +436,10 @@ void BrowseDIARY::buildMenus()
     bar->addMenu(m_dataMenu);
     add(m_dataMenu, QStringLiteral("Address Boo&k"), QStringLiteral("AddressBook"), {},
         [this] { BrowseADDRESSBK::browse(m_data, this); });
+    add(m_dataMenu, QStringLiteral("Archived Jobs"), QStringLiteral("ArchivedJobs"), {}, [this] {
+        BrowseARCHIVE::browse(m_data, this);
+        setDate(date());
+    });
     add(m_dataMenu, QStringLiteral("DAYNOTE (Debug)"), QStringLiteral("DayNoteDebug"), {}, [this] {
         // The list shows the note on screen; the day is read again afterwards.
         saveDayNote();

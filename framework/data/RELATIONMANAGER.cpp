@@ -133,7 +133,9 @@ Level RELATIONMANAGER::beginFrame(bool forDelete, std::optional<store::Transacti
     }
     if (forDelete)
         deleteWrites(tables);
-    frame.emplace(tables, m_logoutTimeout);
+    // Inside a caller's transaction or bulk stream the change is a unit of its own: a failure
+    // undoes this change alone and leaves the caller's earlier work standing.
+    frame.emplace(tables, m_logoutTimeout, store::Transaction::IfRunning::Nest);
     if (frame->ok())
         return Level::Benign;
     const store::Status failed = frame->status();

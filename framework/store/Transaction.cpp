@@ -20,8 +20,14 @@ Transaction::Transaction(const std::vector<SqlTarget>& targets, int timeoutMs, I
 void Transaction::start(const std::vector<SqlTarget>& targets, int timeoutMs, IfRunning ifRunning)
 {
     Session& session = Session::current();
-    if (ifRunning == IfRunning::Join && (session.inTransaction() || session.streaming()))
+    const bool running = session.inTransaction() || session.streaming();
+    if (ifRunning == IfRunning::Join && running)
         return;
+    if (ifRunning == IfRunning::Nest && running) {
+        m_status = session.beginNested(targets, timeoutMs, m_nested);
+        m_owned = m_status.ok();
+        return;
+    }
     m_status = session.begin(targets, timeoutMs);
     m_owned = m_status.ok();
 }
@@ -33,6 +39,8 @@ Status Transaction::commit()
     if (!m_owned)
         return m_status.ok() ? Status() : m_status;
     m_owned = false;
+    if (!m_nested.isEmpty())
+        return Session::current().releaseNested(m_nested);
     return Session::current().commit();
 }
 
@@ -41,7 +49,10 @@ void Transaction::rollback()
     if (!m_owned)
         return;
     m_owned = false;
-    Session::current().rollback();
+    if (!m_nested.isEmpty())
+        Session::current().rollbackNested(m_nested);
+    else
+        Session::current().rollback();
 }
 
 }  // namespace hal::store
