@@ -17,7 +17,7 @@ using report::Verdict;
 namespace {
 // After a batch is committed, the time other stations get to begin their own changes before
 // the next batch takes the locks again: a waiting station polls every few milliseconds.
-constexpr int kTurnMs = 20;
+constexpr int kTurnMs = 30;
 }  // namespace
 
 BulkArchiveProcess::BulkArchiveProcess(DiaryData& data, int toDate, const report::Clock& clock)

@@ -376,7 +376,10 @@ Level RELATIONMANAGER::update(bool redisplay)
     Record before = t.rec();
     if (!readStored(before, f)) {
         frame.reset();
-        return f.file->reportUpdateFailure(f.code, f.text, f.engine, redisplay);
+        // The record read is no longer stored: another station deleted (or archived) it, which
+        // the user is told as for any change made by another station.
+        const int code = f.code == NoRecord ? RecordChanged : f.code;
+        return f.file->reportUpdateFailure(code, f.text, f.engine, redisplay);
     }
     int rc = t.put();
     if (rc != Ok) {

@@ -118,6 +118,9 @@ void Session::openConnection(const QString& folder)
     sqlite3_busy_handler(m_db, &Session::onBusy, this);
     // Every encrypted file uses the same page size; set before anything is attached.
     execSql(m_db, "PRAGMA cipher_default_page_size = 4096");
+    // A change framed inside a larger transaction keeps its undo pages apart (a savepoint's
+    // journal); in memory they cost a copy instead of a temporary file's writes.
+    execSql(m_db, "PRAGMA temp_store = MEMORY");
 }
 
 int Session::onBusy(void* self, int count) { return static_cast<Session*>(self)->waitWhileBusy(count); }

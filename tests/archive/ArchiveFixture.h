@@ -48,6 +48,22 @@ protected:
         return int(r.num(app::DIA::DiaryID));
     }
 
+    // `count` job-days "Bulk 1" ... numbered 1 ..., dated from `lastDate` back over 300 days,
+    // added in one stream (the data layer would take a while over so many).
+    void addManyDays(int count, int lastDate)
+    {
+        data::FILEMANAGER& m = access(app::diaryTable());
+        ASSERT_EQ(m.table().stream(), store::Ok);
+        for (int i = 1; i <= count; ++i) {
+            m.rec().clear();
+            m.rec().setNum(app::DIA::DiaryID, i);
+            m.rec().setText(app::DIA::CustomerName, QStringLiteral("Bulk %1").arg(i));
+            m.rec().setNum(app::DIA::Date, lastDate - i % 300);
+            ASSERT_EQ(m.table().add(), store::Ok);
+        }
+        ASSERT_EQ(m.table().flush(), store::Ok);
+    }
+
     // Archives one job-day now, as deleting it from the diary does.
     void archiveDay(int diaryId)
     {

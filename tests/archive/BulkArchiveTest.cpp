@@ -103,19 +103,7 @@ TEST_F(BulkArchive, CancelAfterSomeJobDaysReportsThemAndLeavesThemArchived)
 TEST_F(BulkArchive, MoreJobDaysThanOneBatchAllMoveAndNoBatchIsLeftOpen)
 {
     const int total = app::BulkArchiveProcess::kFlushEvery + 150;
-    {
-        // Made in one stream: the data layer would take a while over so many.
-        data::FILEMANAGER& m = access(app::diaryTable());
-        ASSERT_EQ(m.table().stream(), store::Ok);
-        for (int i = 1; i <= total; ++i) {
-            m.rec().clear();
-            m.rec().setNum(app::DIA::DiaryID, i);
-            m.rec().setText(app::DIA::CustomerName, QStringLiteral("Bulk %1").arg(i));
-            m.rec().setNum(app::DIA::Date, today() - 1 - i % 300);
-            ASSERT_EQ(m.table().add(), store::Ok);
-        }
-        ASSERT_EQ(m.table().flush(), store::Ok);
-    }
+    addManyDays(total, today() - 1);
     addDay("Stays", today());
     expectProgressToEnd();
     script->expectMessage(QStringLiteral("Archive Jobs"), ButtonOk);
