@@ -65,10 +65,11 @@ void copyArchiveToDiary(const Record& archive, Record& diary)
     }
 }
 
-RestoreOutcome restoreArchivedJob(DiaryData& data, const QString& blockId)
+RestoreOutcome restoreArchivedJob(DiaryData& data, const QString& blockId, qint64 position)
 {
     RestoreOutcome out;
-    if (blockId.trimmed().isEmpty())
+    const bool ownJob = blockId.trimmed().isEmpty();
+    if (ownJob && position <= 0)
         return out;
     data::FILEMANAGER& diary = data.access(diaryTable());
     data::FILEMANAGER& archive = data.access(archiveTable());
@@ -92,15 +93,21 @@ RestoreOutcome restoreArchivedJob(DiaryData& data, const QString& blockId)
             failed = {&diary, msg::TransactionError, s.code ? s.code : EngineError, s.text, s.engine, -1};
         }
         std::vector<qint64> positions;
-        if (!failed.file && !findBlock(arc, blockId, positions))
+        if (ownJob)
+            positions.push_back(position);
+        else if (!failed.file && !findBlock(arc, blockId, positions))
             failed.from(archive, msg::RetrievalError);
-        for (qint64 position : positions) {
+        for (qint64 at : positions) {
             if (failed.file)
                 break;
-            if (arc.restore(position) != Ok) {
+            if (arc.restore(at) != Ok) {
+                if (ownJob && arc.error() == NoRecord)
+                    break;  // restored or deleted by another station meanwhile
                 failed.from(archive, msg::RetrievalError);
                 break;
             }
+            if (ownJob && !arc.rec().text(ARC::BlockID).trimmed().isEmpty())
+                break;  // the place now holds another job's day
             // The day gets the next job-day number as it is added; everything else is as
             // archived, the creation and amendment stamps included.
             dia.rec().clear();

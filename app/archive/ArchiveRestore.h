@@ -24,8 +24,10 @@ struct RestoreOutcome {
     int restored = 0;             // job-days back in the diary
 };
 
-// Restores the archived days of block `blockId`. Failures are reported once the transaction
-// has ended, so no message waits for the user while other stations wait for our locks.
-RestoreOutcome restoreArchivedJob(DiaryData& data, const QString& blockId);
+// Restores the archived days of block `blockId`. A job-day without a block id (kept from before
+// jobs had one) is a job of its own: only the archived record at `position` comes back, not
+// every other one without a block id. Failures are reported once the transaction has ended, so
+// no message waits for the user while other stations wait for our locks.
+RestoreOutcome restoreArchivedJob(DiaryData& data, const QString& blockId, qint64 position = 0);
 
 }  // namespace hal::app

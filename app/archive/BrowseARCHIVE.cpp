@@ -248,7 +248,7 @@ void BrowseARCHIVE::restoreJob()
         return;
     // The list carries on from where the restored job-day stood.
     store::Record kept = m_listSource.rec();
-    restoreArchivedJob(m_data, kept.text(ARC::BlockID));
+    restoreArchivedJob(m_data, kept.text(ARC::BlockID), m_listSource.position());
     m_listSource.rec().swapValues(kept);
     list().resetFromBuffer();
     pane().showPage();

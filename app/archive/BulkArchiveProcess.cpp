@@ -122,6 +122,8 @@ int BulkArchiveProcess::run(QWidget* parent)
         view.setOrder(DIA::ByDateTime);
         view.setRange({}, data::RangeValue::literal(QStringLiteral("0")),
                       data::RangeValue::literal(QString::number(qint64(m_toDate) - 1)));
+        // The scan needs only the key: the delete reads each job-day whole as it archives it.
+        m_alias->table().setFields({DIA::Date, DIA::DepotTime});
         report::ViewRecordSource source(view);
         report::RecordProcess process(source, m_clock);
         process.quickScan = true;
@@ -130,6 +132,7 @@ int BulkArchiveProcess::run(QWidget* parent)
         runBulkProgress(process, QStringLiteral("Archiving..."), parent);
         endBatch();
         view.close();
+        m_alias->table().setFields({});
         m_view = nullptr;
     }
     m_archive->close();

@@ -112,6 +112,21 @@ TEST_F(ArchiveList, AJobArchivedOnTwoOccasionsIsRestoredWholeAtOnce)
     EXPECT_FALSE(store::Table::inTransaction());
 }
 
+TEST_F(ArchiveList, AJobDayWithoutABlockIdComesBackAlone)
+{
+    // Job-days kept from before jobs had block ids.
+    archiveDay(addJobDay(QStringLiteral("Lone 1"), kMonday, {}, {}));
+    archiveDay(addJobDay(QStringLiteral("Lone 2"), kMonday, {}, {}));
+    browse([&](BrowseARCHIVE& w) {
+        highlight(w, "Lone 2");
+        script->expectMessage(QStringLiteral("Confirm Restore"), ButtonYes);
+        w.restoreButton()->click();
+        EXPECT_EQ(customers(w), QStringList({"Lone 1"}));
+    });
+    EXPECT_EQ(inDiary(), QStringList({"Lone 2"}));
+    EXPECT_EQ(inArchive(), QStringList({"Lone 1"}));
+}
+
 TEST_F(ArchiveList, SearchFindsAnyLetterCaseAndResetShowsEverythingAgain)
 {
     // (The login archiving them, "jsmith", is part of every record too.)
