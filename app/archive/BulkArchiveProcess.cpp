@@ -46,6 +46,7 @@ bool BulkArchiveProcess::startBatch()
         m_batchOpen = true;
     }
     m_inBatch = 0;
+    m_batchTime.start();
     return true;
 }
 
@@ -92,7 +93,7 @@ Verdict BulkArchiveProcess::take()
     if (m_relate->deleteRecord(false) != Level::Benign)
         return Verdict::Stop;  // reported by the data layer
     ++m_archived;
-    if (++m_inBatch >= kFlushEvery)
+    if (++m_inBatch >= kFlushEvery || m_batchTime.elapsed() >= kLongestBatchMs)
         endBatch();
     return Verdict::Accept;
 }

@@ -4,8 +4,8 @@
 // copy it to ARCHIVE in the same transaction. A multi-day job straddling the date is split: its
 // earlier days go, its later days stay, both under the same block id.
 //
-// Work is gathered into batches of up to a thousand job-days, each batch one commit over DIARY
-// and ARCHIVE. While a batch is open other stations can read both tables but wait to change
+// Work is gathered into batches of up to a thousand job-days (fewer when a batch runs long), each
+// batch one commit over DIARY and ARCHIVE. While a batch is open other stations can read both tables but wait to change
 // them; between batches they get their turn. Each job-day is read afresh once its batch holds
 // the locks, so what another station changed or archived before is never deleted as it was.
 #include "report/RecordProcess.h"
@@ -27,6 +27,9 @@ class DiaryData;
 class BulkArchiveProcess {
 public:
     static constexpr int kFlushEvery = 1000;
+    // A batch is also committed once it has kept the locks this long, so that on a slow or busy
+    // machine another station's change never waits near its own time-out (two seconds).
+    static constexpr int kLongestBatchMs = 750;
 
     // `clock` times the batches of the record process (tests give their own).
     BulkArchiveProcess(DiaryData& data, int toDate, const report::Clock& clock = report::steadyClock());
@@ -53,6 +56,7 @@ private:
     int m_inBatch = 0;
     int m_archived = 0;
     QElapsedTimer m_sinceBatch;  // since the last batch was committed
+    QElapsedTimer m_batchTime;   // since the open batch began
 };
 
 }  // namespace hal::app

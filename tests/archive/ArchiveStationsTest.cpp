@@ -101,6 +101,8 @@ HAL_TEST_CHILD(bookDuringArchive)
     tell(QStringLiteral("stale save: %1 %2")
              .arg(int(saved))
              .arg(shown.empty() ? QString() : shown.back().message.title));
+    for (size_t m = 0; m + 1 < shown.size(); ++m)
+        tell(QStringLiteral("message: %1: %2").arg(shown[m].message.title, shown[m].message.text));
     tell(QStringLiteral("longest booking: %1 ms").arg(longest));
     tell(QStringLiteral("failed %1").arg(failed));
     return failed == 0 ? 0 : 3;
