@@ -201,7 +201,8 @@ void BrowseDIARY::buildWindow()
     m_clashRegion->setStyleSheet(QStringLiteral("color: white; background-color: red; padding: 4px; font-weight: bold;"));
     m_clashRegion->installEventFilter(this);
     top->addWidget(m_clashRegion);
-    auto* archiveArea = new QPushButton(style()->standardIcon(QStyle::SP_DirClosedIcon), QStringLiteral("Archive"), m_topArea);
+    auto* archiveArea =
+        new QPushButton(style()->standardIcon(QStyle::SP_DirClosedIcon), QStringLiteral("Archive"), m_topArea);
     archiveArea->setObjectName(QStringLiteral("ArchiveArea"));
     archiveArea->setFlat(true);
     archiveArea->setCursor(Qt::PointingHandCursor);
