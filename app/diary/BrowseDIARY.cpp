@@ -2,6 +2,8 @@
 
 #include "activity/BrowseACTIVITY.h"
 #include "addressbook/BrowseADDRESSBK.h"
+#include "archive/BrowseARCHIVE.h"
+#include "archive/EndDateWindow.h"
 #include "calendar/ExportCalendar.h"
 #include "data/DiaryData.h"
 #include "data/JobDays.h"
@@ -211,6 +213,13 @@ void BrowseDIARY::buildWindow()
         QStringLiteral("color: white; background-color: red; padding: 4px; font-weight: bold;"));
     m_clashRegion->installEventFilter(this);
     top->addWidget(m_clashRegion);
+    auto* archiveArea =
+        new QPushButton(style()->standardIcon(QStyle::SP_DirClosedIcon), QStringLiteral("Archive"), m_topArea);
+    archiveArea->setObjectName(QStringLiteral("ArchiveArea"));
+    archiveArea->setFlat(true);
+    archiveArea->setCursor(Qt::PointingHandCursor);
+    connect(archiveArea, &QPushButton::clicked, this, [this] { action(QStringLiteral("ArchivedJobs"))->trigger(); });
+    top->addWidget(archiveArea);
     top->addStretch();
     m_dateText = new QLabel(m_topArea);
     m_dateText->setObjectName(QStringLiteral("DateString"));
@@ -415,6 +424,10 @@ void BrowseDIARY::buildMenus()
         [this] { ExportCalendar::run(m_data, this); });
     m_backupAction = add(file, QStringLiteral("Backup / Restore Data"), QStringLiteral("BackupRestore"), {},
                          [this] { backupRestore(); });
+    add(file, QStringLiteral("&Archive Jobs..."), QStringLiteral("ArchiveJobs"), {}, [this] {
+        bulkArchive(m_data, this);
+        setDate(date());
+    });
     add(file, QStringLiteral("&Print Setup ..."), QStringLiteral("PrintSetup"), {}, [this] {
         if (!m_printer)
             m_printer = std::make_unique<QPrinter>();
@@ -456,6 +469,10 @@ void BrowseDIARY::buildMenus()
         [this] { openDiaryList(); });
     add(m_dataMenu, QStringLiteral("Address Boo&k"), QStringLiteral("AddressBook"), {},
         [this] { BrowseADDRESSBK::browse(m_data, this); });
+    add(m_dataMenu, QStringLiteral("Archived Jobs"), QStringLiteral("ArchivedJobs"), {}, [this] {
+        BrowseARCHIVE::browse(m_data, this);
+        setDate(date());
+    });
     add(m_dataMenu, QStringLiteral("DAYNOTE (Debug)"), QStringLiteral("DayNoteDebug"), {}, [this] {
         // The list shows the note on screen; the day is read again afterwards.
         saveDayNote();

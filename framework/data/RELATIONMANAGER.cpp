@@ -133,7 +133,9 @@ Level RELATIONMANAGER::beginFrame(bool forDelete, std::optional<store::Transacti
     }
     if (forDelete)
         deleteWrites(tables);
-    frame.emplace(tables, m_logoutTimeout);
+    // Inside a caller's transaction or bulk stream the change is a unit of its own: a failure
+    // undoes this change alone and leaves the caller's earlier work standing.
+    frame.emplace(tables, m_logoutTimeout, store::Transaction::IfRunning::Nest);
     if (frame->ok())
         return Level::Benign;
     const store::Status failed = frame->status();
@@ -374,7 +376,10 @@ Level RELATIONMANAGER::update(bool redisplay)
     Record before = t.rec();
     if (!readStored(before, f)) {
         frame.reset();
-        return f.file->reportUpdateFailure(f.code, f.text, f.engine, redisplay);
+        // The record read is no longer stored: another station deleted (or archived) it, which
+        // the user is told as for any change made by another station.
+        const int code = f.code == NoRecord ? RecordChanged : f.code;
+        return f.file->reportUpdateFailure(code, f.text, f.engine, redisplay);
     }
     int rc = t.put();
     if (rc != Ok) {

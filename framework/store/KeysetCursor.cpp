@@ -24,6 +24,15 @@ void KeysetCursor::drop()
     m_batchPos = 0;
 }
 
+void KeysetCursor::afterCurrent(qint64 rowid)
+{
+    const bool lastRead = m_batchDir != 0 && m_batchPos > 0 && m_batchPos <= m_batchIds.size()
+                          && m_batchIds[m_batchPos - 1].first == rowid && m_rowid == rowid;
+    if (!lastRead)
+        drop();
+    m_start = Start::AfterCurrent;
+}
+
 void KeysetCursor::captureKey(std::vector<Record::Cell>& into, const Record& from) const
 {
     into.resize(m_order.size());

@@ -34,12 +34,9 @@ public:
 
     // The record `rec` at `rowid` became current: reading goes on after it.
     void positionAt(const Record& rec, qint64 rowid);
-    // The current record went away: reading goes on from where it stood.
-    void afterCurrent()
-    {
-        drop();
-        m_start = Start::AfterCurrent;
-    }
+    // The current record went away: reading goes on from where it stood. Records read ahead
+    // after it stay in use, so a scan that deletes what it reads keeps its batches.
+    void afterCurrent(qint64 rowid);
     void drop();
     // Reading starts again at the edge of the same order.
     void toEdge()

@@ -250,15 +250,7 @@ Status PgSession::begin(const std::vector<SqlTarget>& targets, int timeoutMs)
     // Each involved table's write lock is taken now, within the time-out, as the file store
     // takes its files' write locks; readers are never blocked by it.
     QByteArray sql = "BEGIN";
-    if (!targets.empty()) {
-        QByteArray tables;
-        for (const auto& [schema, table] : targets) {
-            (void)schema;
-            tables += (tables.isEmpty() ? "" : ", ") + table;
-        }
-        sql += "; SET LOCAL lock_timeout = " + QByteArray::number(qMax(1, timeoutMs)) + "; LOCK TABLE " + tables
-               + " IN SHARE ROW EXCLUSIVE MODE; SET LOCAL lock_timeout = " + QByteArray::number(m_defaultLockMs);
-    }
+    sql += lockSql(targets, timeoutMs);
     if (const Status begun = exec(sql); !begun.ok()) {
         if (m_conn)
             exec("ROLLBACK");
@@ -266,6 +258,19 @@ Status PgSession::begin(const std::vector<SqlTarget>& targets, int timeoutMs)
     }
     m_inTransaction = true;
     return {};
+}
+
+QByteArray PgSession::lockSql(const std::vector<SqlTarget>& targets, int timeoutMs) const
+{
+    if (targets.empty())
+        return {};
+    QByteArray tables;
+    for (const auto& [schema, table] : targets) {
+        (void)schema;
+        tables += (tables.isEmpty() ? "" : ", ") + table;
+    }
+    return "; SET LOCAL lock_timeout = " + QByteArray::number(qMax(1, timeoutMs)) + "; LOCK TABLE " + tables
+           + " IN SHARE ROW EXCLUSIVE MODE; SET LOCAL lock_timeout = " + QByteArray::number(m_defaultLockMs);
 }
 
 Status PgSession::commit()
@@ -290,6 +295,36 @@ void PgSession::rollback()
     if (m_inTransaction && m_conn)
         exec("ROLLBACK");
     m_inTransaction = false;
+}
+
+Status PgSession::beginNested(const std::vector<SqlTarget>& targets, int timeoutMs, QByteArray& name)
+{
+    if (!m_inTransaction && !m_streaming)
+        return Status(StoreFailure, QStringLiteral("No transaction is active"));
+    name = "hal_nested_" + QByteArray::number(m_nextSavepoint++);
+    QByteArray sql = "SAVEPOINT " + name;
+    sql += lockSql(targets, timeoutMs);
+    if (const Status begun = exec(sql); !begun.ok()) {
+        rollbackNested(name);
+        return begun;
+    }
+    return {};
+}
+
+Status PgSession::releaseNested(const QByteArray& name)
+{
+    if (const Status released = exec("RELEASE SAVEPOINT " + name); !released.ok()) {
+        rollbackNested(name);
+        return released;
+    }
+    return {};
+}
+
+void PgSession::rollbackNested(const QByteArray& name)
+{
+    // A lost connection or an ended transaction has taken the savepoint with it.
+    if (m_conn && exec("ROLLBACK TO SAVEPOINT " + name).ok())
+        exec("RELEASE SAVEPOINT " + name);
 }
 
 Status PgSession::startStreaming()

@@ -66,6 +66,13 @@ public:
     Status begin(const std::vector<SqlTarget>& targets, int timeoutMs);
     Status commit();
     void rollback();
+    // A unit inside the running transaction or stream: a savepoint that takes the targets'
+    // locks as a begin would, undone alone when the unit fails.
+    Status beginNested(const std::vector<SqlTarget>& targets, int timeoutMs, QByteArray& name);
+    Status releaseNested(const QByteArray& name);
+    void rollbackNested(const QByteArray& name);
+    // The statements that take the targets' write locks, waiting at most timeoutMs.
+    QByteArray lockSql(const std::vector<SqlTarget>& targets, int timeoutMs) const;
     bool inTransaction() const { return m_inTransaction; }
     Status startStreaming();
     Status stopStreaming();
@@ -109,6 +116,7 @@ private:
     int m_nextStatement = 1;
     bool m_inTransaction = false;
     bool m_streaming = false;
+    int m_nextSavepoint = 0;
     // Open modes and holds of this connection's handles.
     std::map<QString, std::map<const void*, std::array<int, PgOpenKinds>>> m_opens;
     std::map<std::pair<QString, qint64>, const void*> m_holds;

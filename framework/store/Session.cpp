@@ -118,6 +118,9 @@ void Session::openConnection(const QString& folder)
     sqlite3_busy_handler(m_db, &Session::onBusy, this);
     // Every encrypted file uses the same page size; set before anything is attached.
     execSql(m_db, "PRAGMA cipher_default_page_size = 4096");
+    // A change framed inside a larger transaction keeps its undo pages apart (a savepoint's
+    // journal); in memory they cost a copy instead of a temporary file's writes.
+    execSql(m_db, "PRAGMA temp_store = MEMORY");
 }
 
 int Session::onBusy(void* self, int count) { return static_cast<Session*>(self)->waitWhileBusy(count); }
@@ -305,6 +308,22 @@ void Session::markDamaged(const QByteArray& schema)
     }
 }
 
+int Session::lockTargets(const std::vector<SqlTarget>& targets, int timeoutMs)
+{
+    // A write on each involved table takes its file's write lock now, as BEGIN IMMEDIATE would
+    // but without locking every attached file, waiting at most the time-out; files not involved
+    // stay free for other stations.
+    m_waitMs = timeoutMs;
+    int rc = SQLITE_OK;
+    for (const auto& [schema, table] : targets) {
+        rc = execSql(m_db, "DELETE FROM " + schema + "." + table + " WHERE 0");
+        if (rc != SQLITE_OK)
+            break;
+    }
+    m_waitMs = m_busyMs;
+    return rc;
+}
+
 Status Session::begin(const std::vector<SqlTarget>& targets, int timeoutMs)
 {
     if (m_inTransaction)
@@ -314,16 +333,7 @@ Status Session::begin(const std::vector<SqlTarget>& targets, int timeoutMs)
     int rc = execSql(db(), "BEGIN");
     if (rc != SQLITE_OK)
         return failureFromEngine(rc);
-    // A write on each involved table takes its file's write lock now, as BEGIN IMMEDIATE would
-    // but without locking every attached file, waiting at most the time-out; files not involved
-    // stay free for other stations.
-    m_waitMs = timeoutMs;
-    for (const auto& [schema, table] : targets) {
-        rc = execSql(m_db, "DELETE FROM " + schema + "." + table + " WHERE 0");
-        if (rc != SQLITE_OK)
-            break;
-    }
-    m_waitMs = m_busyMs;
+    rc = lockTargets(targets, timeoutMs);
     if (rc != SQLITE_OK) {
         const Status failure = failureFromEngine(rc);
         execSql(m_db, "ROLLBACK");
@@ -331,6 +341,41 @@ Status Session::begin(const std::vector<SqlTarget>& targets, int timeoutMs)
     }
     m_inTransaction = true;
     return {};
+}
+
+Status Session::beginNested(const std::vector<SqlTarget>& targets, int timeoutMs, QByteArray& name)
+{
+    if (!m_inTransaction && !m_streaming)
+        return Status(StoreFailure, QStringLiteral("No transaction is active"));
+    name = "hal_nested_" + QByteArray::number(m_nextSavepoint++);
+    int rc = execSql(m_db, "SAVEPOINT " + name);
+    if (rc != SQLITE_OK)
+        return failureFromEngine(rc);
+    rc = lockTargets(targets, timeoutMs);
+    if (rc != SQLITE_OK) {
+        const Status failure = failureFromEngine(rc);
+        rollbackNested(name);
+        return failure;
+    }
+    return {};
+}
+
+Status Session::releaseNested(const QByteArray& name)
+{
+    const int rc = execSql(m_db, "RELEASE " + name);
+    if (rc == SQLITE_OK)
+        return {};
+    const Status failure = failureFromEngine(rc);
+    rollbackNested(name);
+    return failure;
+}
+
+void Session::rollbackNested(const QByteArray& name)
+{
+    // The engine may have ended the whole transaction after a failure inside it; the
+    // savepoint is then gone with it and there is nothing left to undo here.
+    if (execSql(m_db, "ROLLBACK TO " + name) == SQLITE_OK)
+        execSql(m_db, "RELEASE " + name);
 }
 
 Status Session::commit()
@@ -350,14 +395,21 @@ void Session::rollback()
 
 Status Session::startStreaming(const SqlTarget& target)
 {
-    if (m_inTransaction || m_streaming)
+    if (m_inTransaction)
         return {};  // already batched
-    int rc = execSql(m_db, "BEGIN");
+    int rc = SQLITE_OK;
+    const bool joining = m_streaming;
+    if (!joining)
+        rc = execSql(m_db, "BEGIN");
+    // A table joining the stream locks its file now: asked for later, in the middle of the
+    // batch, the lock would be refused at once instead of waited for while another station
+    // holds it.
     if (rc == SQLITE_OK)
-        rc = execSql(m_db, "DELETE FROM " + target.first + "." + target.second + " WHERE 0");
+        rc = lockTargets({target}, m_busyMs);
     if (rc != SQLITE_OK) {
         const Status failure = failureFromEngine(rc);
-        execSql(m_db, "ROLLBACK");
+        if (!joining)
+            execSql(m_db, "ROLLBACK");
         return failure;
     }
     m_streaming = true;

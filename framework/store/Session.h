@@ -53,10 +53,19 @@ public:
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
-    // Streaming: a transaction opened implicitly for bulk adds; ended by flush or close.
+    // Streaming: a transaction opened implicitly for bulk adds; ended by flush or close. A
+    // further table joining a running stream takes its file's write lock as it joins, while the
+    // wait for that lock is still allowed (see begin).
     Status startStreaming(const SqlTarget& target);
     Status stopStreaming();
     bool streaming() const { return m_streaming; }
+
+    // A unit of work inside the running transaction or stream: a savepoint that takes the write
+    // locks of `targets` (those not held yet) and is kept or undone on its own, the rest of the
+    // transaction staying as it is. Each begin returns its savepoint's name.
+    Status beginNested(const std::vector<SqlTarget>& targets, int timeoutMs, QByteArray& name);
+    Status releaseNested(const QByteArray& name);
+    void rollbackNested(const QByteArray& name);
 
     // The engine's failure `rc` as `code` (usually EngineError) with the connection's text.
     Status failureFromEngine(int rc, int code = EngineError) const;
@@ -64,6 +73,8 @@ public:
 private:
     Session();
     void openConnection(const QString& folder);
+    // Takes the write lock of each target's file, waiting at most `timeoutMs` for each.
+    int lockTargets(const std::vector<SqlTarget>& targets, int timeoutMs);
     static int onBusy(void* self, int count);
     int waitWhileBusy(int count);
     QByteArray activity() const;
@@ -92,6 +103,7 @@ private:
     quint64 m_useClock = 0;
     bool m_inTransaction = false;
     bool m_streaming = false;
+    int m_nextSavepoint = 1;
 };
 
 QString fileIdentity(const QString& path);

@@ -504,7 +504,7 @@ int SqlTable::erase()
     if (sqlite3_changes(db()) == 0)
         return TableImpl::fail(RecordChanged, QStringLiteral("The record was changed or deleted by another workstation"));
     // The sequence goes on from where the deleted record stood.
-    m_cursor.afterCurrent();
+    m_cursor.afterCurrent(m_rowid);
     return ok();
 }
 

@@ -21,18 +21,23 @@ Transaction::Transaction(const std::vector<SqlTarget>& targets, int timeoutMs, I
 
 void Transaction::start(const std::vector<SqlTarget>& targets, int timeoutMs, IfRunning ifRunning)
 {
-    if (serverInUse()) {
-        PgSession& session = PgSession::current();
-        if (ifRunning == IfRunning::Join && (session.inTransaction() || session.streaming()))
+    // The same steps on either backend; only the session differs.
+    auto startOn = [&](auto& session) {
+        const bool running = session.inTransaction() || session.streaming();
+        if (ifRunning == IfRunning::Join && running)
             return;
-        m_status = session.begin(targets, timeoutMs);
-    } else {
-        Session& session = Session::current();
-        if (ifRunning == IfRunning::Join && (session.inTransaction() || session.streaming()))
+        if (ifRunning == IfRunning::Nest && running) {
+            m_status = session.beginNested(targets, timeoutMs, m_nested);
+            m_owned = m_status.ok();
             return;
+        }
         m_status = session.begin(targets, timeoutMs);
-    }
-    m_owned = m_status.ok();
+        m_owned = m_status.ok();
+    };
+    if (serverInUse())
+        startOn(PgSession::current());
+    else
+        startOn(Session::current());
 }
 
 Transaction::~Transaction() { rollback(); }
@@ -42,7 +47,10 @@ Status Transaction::commit()
     if (!m_owned)
         return m_status.ok() ? Status() : m_status;
     m_owned = false;
-    return serverInUse() ? PgSession::current().commit() : Session::current().commit();
+    auto commitOn = [this](auto& session) {
+        return m_nested.isEmpty() ? session.commit() : session.releaseNested(m_nested);
+    };
+    return serverInUse() ? commitOn(PgSession::current()) : commitOn(Session::current());
 }
 
 void Transaction::rollback()
@@ -50,10 +58,16 @@ void Transaction::rollback()
     if (!m_owned)
         return;
     m_owned = false;
+    auto rollbackOn = [this](auto& session) {
+        if (m_nested.isEmpty())
+            session.rollback();
+        else
+            session.rollbackNested(m_nested);
+    };
     if (serverInUse())
-        PgSession::current().rollback();
+        rollbackOn(PgSession::current());
     else
-        Session::current().rollback();
+        rollbackOn(Session::current());
 }
 
 }  // namespace hal::store

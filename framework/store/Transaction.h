@@ -18,6 +18,9 @@ public:
     enum class IfRunning {
         Refuse,  // fail: transactions do not nest
         Join,    // take part in it: commit does nothing, and a failure is left to its owner
+        // Become a unit of its own inside it (also inside a stream): commit keeps this unit's
+        // work for the running transaction to commit, rollback undoes only this unit's work.
+        Nest,
     };
 
     // Over the files of `tables` (memory and text tables take no part).
@@ -41,6 +44,7 @@ private:
 
     Status m_status;
     bool m_owned = false;  // began here and not yet ended
+    QByteArray m_nested;   // the savepoint of a nested unit
 };
 
 }  // namespace hal::store

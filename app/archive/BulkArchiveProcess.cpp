@@ -1,0 +1,144 @@
+#include "archive/BulkArchiveProcess.h"
+
+#include "archive/ArchiveMessages.h"
+#include "archive/BulkProgress.h"
+#include "data/DiaryData.h"
+#include "data/View.h"
+#include "errors/StandardMessages.h"
+#include "report/ViewRecordSource.h"
+#include "tables/Tables.h"
+
+#include <QThread>
+
+namespace hal::app {
+
+using report::Verdict;
+
+namespace {
+// After a batch is committed, the time other stations get to begin their own changes before
+// the next batch takes the locks again: a waiting station polls every few milliseconds.
+constexpr int kTurnMs = 30;
+}  // namespace
+
+BulkArchiveProcess::BulkArchiveProcess(DiaryData& data, int toDate, const report::Clock& clock)
+    : m_data(data), m_toDate(toDate), m_clock(clock)
+{
+}
+
+bool BulkArchiveProcess::startBatch()
+{
+    if (m_sinceBatch.isValid()) {
+        const qint64 left = kTurnMs - m_sinceBatch.elapsed();
+        if (left > 0)
+            QThread::msleep(quint64(left));
+    }
+    // DIARY first: its lock decides who goes next, and ARCHIVE follows at once.
+    for (data::FILEMANAGER* f : {m_alias, m_archive}) {
+        if (f->table().stream() != store::Ok) {
+            const store::Table& t = f->table();
+            const int code = t.error();
+            const QString text = t.errorText();
+            const int engine = t.engineCode();
+            endBatch();
+            f->raiseStore(msg::TransactionError, code, text, engine);
+            return false;
+        }
+        m_batchOpen = true;
+    }
+    m_inBatch = 0;
+    m_batchTime.start();
+    return true;
+}
+
+void BulkArchiveProcess::endBatch()
+{
+    if (!m_batchOpen)
+        return;
+    m_batchOpen = false;
+    int code = store::Ok;
+    data::FILEMANAGER* failed = nullptr;
+    // The table that began the batch commits it; the other only leaves it.
+    for (data::FILEMANAGER* f : {m_archive, m_alias}) {
+        if (f->table().flush() != store::Ok && !failed) {
+            failed = f;
+            code = f->table().error();
+        }
+    }
+    m_sinceBatch.start();
+    if (failed) {
+        // The engine undid the whole batch: its job-days are still in the diary.
+        m_archived -= m_inBatch;
+        failed->raiseStore(msg::UpdateError, code, failed->table().errorText(), failed->table().engineCode());
+    }
+    m_inBatch = 0;
+}
+
+Verdict BulkArchiveProcess::take()
+{
+    if (!m_batchOpen) {
+        if (!startBatch())
+            return Verdict::Stop;
+        // What was read before this batch held the locks may have changed or gone since: read
+        // on afresh from the job-day in hand.
+        m_view->resetFromBuffer();
+        const int rc = m_view->next();
+        if (rc == store::NoRecord)
+            return Verdict::Stop;
+        if (rc != store::Ok) {
+            endBatch();
+            m_alias->raiseFromTable(msg::RetrievalError);
+            return Verdict::Stop;
+        }
+    }
+    if (m_relate->deleteRecord(false) != Level::Benign)
+        return Verdict::Stop;  // reported by the data layer
+    ++m_archived;
+    if (++m_inBatch >= kFlushEvery || m_batchTime.elapsed() >= kLongestBatchMs)
+        endBatch();
+    return Verdict::Accept;
+}
+
+void BulkArchiveProcess::finish()
+{
+    endBatch();
+    announceArchiveResult(QStringLiteral("Archive Jobs"),
+                          QStringLiteral("Finished!||%1 jobs have been archived.").arg(m_archived));
+}
+
+int BulkArchiveProcess::run(QWidget* parent)
+{
+    m_archived = 0;
+    m_alias = &m_data.access(aliasDiaryTable());
+    m_relate = &m_data.relate(aliasDiaryTable());
+    m_archive = &m_data.access(archiveTable());
+    if (m_relate->open() != Level::Benign)
+        return 0;
+    if (m_archive->open() != Level::Benign) {
+        m_relate->close();
+        return 0;
+    }
+    {
+        data::View view(*m_alias);
+        m_view = &view;
+        view.setOrder(DIA::ByDateTime);
+        view.setRange({}, data::RangeValue::literal(QStringLiteral("0")),
+                      data::RangeValue::literal(QString::number(qint64(m_toDate) - 1)));
+        // The scan needs only the key: the delete reads each job-day whole as it archives it.
+        m_alias->table().setFields({DIA::Date, DIA::DepotTime});
+        report::ViewRecordSource source(view);
+        report::RecordProcess process(source, m_clock);
+        process.quickScan = true;
+        process.takeRecord = [this] { return take(); };
+        process.endOfProcess = [this] { finish(); };
+        runBulkProgress(process, QStringLiteral("Archiving..."), parent);
+        endBatch();
+        view.close();
+        m_alias->table().setFields({});
+        m_view = nullptr;
+    }
+    m_archive->close();
+    m_relate->close();
+    return m_archived;
+}
+
+}  // namespace hal::app
