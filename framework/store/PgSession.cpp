@@ -250,7 +250,8 @@ Status PgSession::begin(const std::vector<SqlTarget>& targets, int timeoutMs)
     // Each involved table's write lock is taken now, within the time-out, as the file store
     // takes its files' write locks; readers are never blocked by it.
     QByteArray sql = "BEGIN";
-    sql += lockSql(targets, timeoutMs);
+    if (!targets.empty())
+        sql += "; " + lockSql(targets, timeoutMs);
     if (const Status begun = exec(sql); !begun.ok()) {
         if (m_conn)
             exec("ROLLBACK");
@@ -269,7 +270,7 @@ QByteArray PgSession::lockSql(const std::vector<SqlTarget>& targets, int timeout
         (void)schema;
         tables += (tables.isEmpty() ? "" : ", ") + table;
     }
-    return "; SET LOCAL lock_timeout = " + QByteArray::number(qMax(1, timeoutMs)) + "; LOCK TABLE " + tables
+    return "SET LOCAL lock_timeout = " + QByteArray::number(qMax(1, timeoutMs)) + "; LOCK TABLE " + tables
            + " IN SHARE ROW EXCLUSIVE MODE; SET LOCAL lock_timeout = " + QByteArray::number(m_defaultLockMs);
 }
 
@@ -303,7 +304,8 @@ Status PgSession::beginNested(const std::vector<SqlTarget>& targets, int timeout
         return Status(StoreFailure, QStringLiteral("No transaction is active"));
     name = "hal_nested_" + QByteArray::number(m_nextSavepoint++);
     QByteArray sql = "SAVEPOINT " + name;
-    sql += lockSql(targets, timeoutMs);
+    if (!targets.empty())
+        sql += "; " + lockSql(targets, timeoutMs);
     if (const Status begun = exec(sql); !begun.ok()) {
         rollbackNested(name);
         return begun;
@@ -327,12 +329,20 @@ void PgSession::rollbackNested(const QByteArray& name)
         exec("RELEASE SAVEPOINT " + name);
 }
 
-Status PgSession::startStreaming()
+Status PgSession::startStreaming(const SqlTarget& target)
 {
-    if (m_inTransaction || m_streaming)
-        return {};
-    if (const Status begun = exec("BEGIN"); !begun.ok())
+    if (m_inTransaction)
+        return {};  // already batched
+    const bool joining = m_streaming;
+    // A table joining the stream locks its table now, as the file store locks its file: taken
+    // later, in the middle of the batch, another station could slip a change in between.
+    const QByteArray lock = lockSql({target}, m_defaultLockMs);
+    const QByteArray sql = joining ? lock : "BEGIN; " + lock;
+    if (const Status begun = exec(sql); !begun.ok()) {
+        if (!joining && m_conn)
+            exec("ROLLBACK");
         return begun;
+    }
     m_streaming = true;
     return {};
 }

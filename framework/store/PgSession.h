@@ -74,7 +74,7 @@ public:
     // The statements that take the targets' write locks, waiting at most timeoutMs.
     QByteArray lockSql(const std::vector<SqlTarget>& targets, int timeoutMs) const;
     bool inTransaction() const { return m_inTransaction; }
-    Status startStreaming();
+    Status startStreaming(const SqlTarget& target);
     Status stopStreaming();
     bool streaming() const { return m_streaming; }
 

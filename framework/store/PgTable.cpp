@@ -785,7 +785,7 @@ int PgTable::stream()
         return err;
     PgSession& session = PgSession::current();
     const bool mine = !session.inTransaction() && !session.streaming();
-    if (const Status started = session.startStreaming(); !started.ok())
+    if (const Status started = session.startStreaming(sqlTarget()); !started.ok())
         return fail(started);
     m_streaming = mine;
     return ok();
