@@ -18,20 +18,7 @@ namespace {
 
 const int kThursday = store::dayNumber(QDate(2026, 3, 5));
 
-class ArchiveMenu : public SessionTest {
-protected:
-    void TearDown() override
-    {
-        if (window && window->built() && window->isVisible()) {
-            script->expectMessage(QString(), ButtonYes);  // exit?
-            script->expectMessage(QStringLiteral("Backup"), ButtonNo);
-            window->close();
-        }
-        window.reset();
-        SessionTest::TearDown();
-    }
-    std::unique_ptr<app::BrowseDIARY> window;
-};
+class ArchiveMenu : public MainWindowTest {};
 
 TEST_F(ArchiveMenu, ArchiveJobsEmptiesTheDayAndArchivedJobsRestoresIt)
 {

@@ -10,29 +10,18 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QTableView>
-#include <QTest>
 #include <QMenu>
 #include <QSpinBox>
+#include <QTableView>
+#include <QTest>
 
 using namespace hal;
 using namespace hal::test;
 
 namespace {
 
-class JobFormEndToEndTest : public SessionTest {
+class JobFormEndToEndTest : public MainWindowTest {
 protected:
-    void TearDown() override
-    {
-        if (window && window->built() && window->isVisible()) {
-            script->expectMessage(QString(), ButtonYes);  // exit?
-            script->expectMessage(QStringLiteral("Backup"), ButtonNo);
-            window->close();
-        }
-        window.reset();
-        SessionTest::TearDown();
-    }
-
     QStringList customersOn(int day)
     {
         window->setDate(day);
@@ -44,13 +33,12 @@ protected:
     QStringList archived()
     {
         QStringList out;
-        for (const QString& row : rows(app::archiveTable(), 0, {QStringLiteral("ARC:CustomerName"), QStringLiteral("ARC:Date")}))
+        for (const QString& row :
+             rows(app::archiveTable(), 0, {QStringLiteral("ARC:CustomerName"), QStringLiteral("ARC:Date")}))
             out << row.section('|', 0, 0) + QLatin1Char('|')
                        + store::dateOfDay(row.section('|', 1, 1).toInt()).toString(QStringLiteral("ddd"));
         return out;
     }
-
-    std::unique_ptr<app::BrowseDIARY> window;
 };
 
 TEST_F(JobFormEndToEndTest, ATwoDayJobIsBookedShownOnBothDaysAndDeletedDayByDayIntoTheArchive)
@@ -97,7 +85,8 @@ TEST_F(JobFormEndToEndTest, ATwoDayJobIsBookedShownOnBothDaysAndDeletedDayByDayI
         return d.result();
     });
     QWidget* rows = window->dayView()->viewport();
-    const QRect first = window->dayView()->visualRect(window->dayView()->model()->index(0, app::BrowseDIARY::ColCustomer));
+    const QRect first =
+        window->dayView()->visualRect(window->dayView()->model()->index(0, app::BrowseDIARY::ColCustomer));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     // The double-click as a mouse gives it: a click, then the second press that doubles it.
     QTest::mouseClick(rows, Qt::LeftButton, {}, first.center());

@@ -2,6 +2,7 @@
 // The diary's managers on a fresh data folder with the security library set up as the program
 // does it, answered by the scripted presenter; helpers to script the login.
 #include "../appdata/DiaryFixture.h"
+#include "diary/BrowseDIARY.h"
 #include "platform/MachineSettings.h"
 #include "platform/Shell.h"
 #include "qelvix.h"
@@ -96,6 +97,23 @@ protected:
     static QString setting(const char* name) { return platform::MachineSettings::read(QString::fromLatin1(name)); }
 
     QStringList started;
+};
+
+// A session whose main window, when a test opened one, is closed the way a person leaves:
+// yes to the exit question, no to the backup.
+class MainWindowTest : public SessionTest {
+protected:
+    void TearDown() override
+    {
+        if (window && window->built() && window->isVisible()) {
+            script->expectMessage(QString(), ButtonYes);  // exit?
+            script->expectMessage(QStringLiteral("Backup"), ButtonNo);
+            window->close();
+        }
+        window.reset();
+        SessionTest::TearDown();
+    }
+    std::unique_ptr<app::BrowseDIARY> window;
 };
 
 }  // namespace hal::test

@@ -16,7 +16,7 @@
 
 namespace hal::test {
 
-class SheetsTest : public SessionTest {
+class SheetsTest : public MainWindowTest {
 protected:
     // Monday 2 March 2026.
     const int monday = store::dayNumber(QDate(2026, 3, 2));
@@ -25,16 +25,6 @@ protected:
     {
         SessionTest::SetUp();
         createSupervisor();
-    }
-    void TearDown() override
-    {
-        if (window && window->built() && window->isVisible()) {
-            script->expectMessage(QString(), ButtonYes);  // exit?
-            script->expectMessage(QStringLiteral("Backup"), ButtonNo);
-            window->close();
-        }
-        window.reset();
-        SessionTest::TearDown();
     }
 
     // OPTIONS as a first start makes them, changed by `edit`, before the window opens.
@@ -123,8 +113,6 @@ protected:
     {
         return text.split(QLatin1Char('\n')).filter(part);
     }
-
-    std::unique_ptr<app::BrowseDIARY> window;
 };
 
 }  // namespace hal::test

@@ -26,18 +26,8 @@ namespace {
 
 const int kThursday = store::dayNumber(QDate(2026, 3, 5));
 
-class ResourcesEndToEndTest : public SessionTest {
+class ResourcesEndToEndTest : public MainWindowTest {
 protected:
-    void TearDown() override
-    {
-        if (window && window->built() && window->isVisible()) {
-            script->expectMessage(QString(), ButtonYes);  // exit?
-            script->expectMessage(QStringLiteral("Backup"), ButtonNo);
-            window->close();
-        }
-        window.reset();
-        SessionTest::TearDown();
-    }
     void openMainWindow()
     {
         ASSERT_TRUE(app::securityFileMissing());
@@ -60,8 +50,6 @@ protected:
             }
         ADD_FAILURE() << "no row " << first.toStdString();
     }
-
-    std::unique_ptr<app::BrowseDIARY> window;
 };
 
 TEST_F(ResourcesEndToEndTest, TheMainWindowsAbsenceButtonsAndDataMenuOpenTheWindowsAndTheDayFollows)
@@ -165,9 +153,10 @@ TEST_F(ResourcesEndToEndTest, TheJobFormPicksCrewFromTheStaffAndAddsADriverFromI
         return d.result();
     });
     window->button(QStringLiteral("Insert"))->click();
-    EXPECT_EQ(rows(app::diaryTable(), app::DIA::ByDiaryID,
-                   {QStringLiteral("DIA:CustomerName"), QStringLiteral("DIA:Driver2"), QStringLiteral("DIA:CrewNames")}),
-              QStringList{QStringLiteral("Adams|Zed| Carl,")});
+    EXPECT_EQ(
+        rows(app::diaryTable(), app::DIA::ByDiaryID,
+             {QStringLiteral("DIA:CustomerName"), QStringLiteral("DIA:Driver2"), QStringLiteral("DIA:CrewNames")}),
+        QStringList{QStringLiteral("Adams|Zed| Carl,")});
     EXPECT_EQ(rows(app::driverTable(), app::DRI::ByDriver, {QStringLiteral("DRI:Driver")}),
               (QStringList{QStringLiteral("Ann"), QStringLiteral("Carl"), QStringLiteral("Zed")}));
 }

@@ -357,20 +357,7 @@ TEST_F(WeekViewTest, TwoThreadsBuildingDifferentWeeksNeverSeeEachOthersWorkTable
 }
 
 // Opened from the main window, as the program does it.
-class WeekFromMainWindowTest : public SessionTest {
-protected:
-    void TearDown() override
-    {
-        if (window && window->built() && window->isVisible()) {
-            script->expectMessage(QString(), ButtonYes);  // exit?
-            script->expectMessage(QStringLiteral("Backup"), ButtonNo);
-            window->close();
-        }
-        window.reset();
-        SessionTest::TearDown();
-    }
-    std::unique_ptr<app::BrowseDIARY> window;
-};
+class WeekFromMainWindowTest : public MainWindowTest {};
 
 TEST_F(WeekFromMainWindowTest, OpenedOnASundayOkOrDoubleClickGoesToTheChosenCellsDayAndCancelStays)
 {
