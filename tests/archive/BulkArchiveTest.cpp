@@ -130,9 +130,8 @@ public:
         const auto [schema, name] = store::TableAccess::impl(table)->sqlTarget();
         m_ok = store::execSql(store::Session::current().db(),
                               "CREATE TEMP TRIGGER refuse_one " + QByteArray(when) + " ON " + schema + "." + name
-                                  + " WHEN " + (QByteArray(when).contains("DELETE") ? "old" : "new")
-                                  + ".DIARYID = " + QByteArray::number(diaryId)
-                                  + " BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                  + " WHEN " + (QByteArray(when).contains("DELETE") ? "old" : "new") + ".DIARYID = "
+                                  + QByteArray::number(diaryId) + " BEGIN SELECT RAISE(ABORT, 'refused'); END")
                == SQLITE_OK;
     }
     ~Refusal() { store::execSql(store::Session::current().db(), "DROP TRIGGER IF EXISTS temp.refuse_one"); }
