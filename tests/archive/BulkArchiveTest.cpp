@@ -121,17 +121,17 @@ TEST_F(BulkArchive, MoreJobDaysThanOneBatchAllMoveAndNoBatchIsLeftOpen)
     EXPECT_EQ(store::Table::rollback(), store::Ok);
 }
 
-// This connection's engine refuses to delete one job-day (or to add its archive copy), as a
-// damaged page or a full disk would, until the guard is dropped.
+// This connection's engine refuses to delete one job-day, as a damaged page would, until the
+// guard is dropped.
 class Refusal {
 public:
-    Refusal(store::Table& table, const char* when, int diaryId)
+    Refusal(store::Table& diary, int diaryId)
     {
-        const auto [schema, name] = store::TableAccess::impl(table)->sqlTarget();
-        m_ok = store::execSql(store::Session::current().db(),
-                              "CREATE TEMP TRIGGER refuse_one " + QByteArray(when) + " ON " + schema + "." + name
-                                  + " WHEN " + (QByteArray(when).contains("DELETE") ? "old" : "new") + ".DIARYID = "
-                                  + QByteArray::number(diaryId) + " BEGIN SELECT RAISE(ABORT, 'refused'); END")
+        const auto [schema, name] = store::TableAccess::impl(diary)->sqlTarget();
+        m_ok = store::execSql(store::Session::current().db(), "CREATE TEMP TRIGGER refuse_one BEFORE DELETE ON "
+                                                                  + schema + "." + name
+                                                                  + " WHEN old.DIARYID = " + QByteArray::number(diaryId)
+                                                                  + " BEGIN SELECT RAISE(ABORT, 'refused'); END")
                == SQLITE_OK;
     }
     ~Refusal() { store::execSql(store::Session::current().db(), "DROP TRIGGER IF EXISTS temp.refuse_one"); }
@@ -155,7 +155,7 @@ TEST_F(BulkArchive, AFailingJobDayStaysInTheDiaryReportedOnceAndTheBatchBeforeIt
             ASSERT_EQ(access(*def).table().emptyTable(), store::Ok);
         for (int i = 1; i <= 30; ++i)
             addDay(QStringLiteral("Job %1").arg(i, 2, 10, QLatin1Char('0')), today() - 100 + i);
-        const Refusal refusal(access(app::diaryTable()).table(), "BEFORE DELETE", c.failing);
+        const Refusal refusal(access(app::diaryTable()).table(), c.failing);
         ASSERT_TRUE(refusal.ok());
         expectProgressToEnd();
         script->expectMessage(QStringLiteral("Record Delete Error"), ButtonNo);
