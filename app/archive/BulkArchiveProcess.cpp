@@ -134,8 +134,13 @@ Verdict BulkArchiveProcess::redoBatch()
     m_batchRows.clear();
     for (const qint64 row : rows) {
         if (m_alias->table().restore(row) != store::Ok) {
+            // Told once the locks are let go, so no other station waits on the message.
+            const store::Table& t = m_alias->table();
+            const int code = t.error();
+            const QString text = t.errorText();
+            const int engine = t.engineCode();
             endBatch();
-            m_alias->raiseFromTable(msg::RetrievalError);
+            m_alias->raiseStore(msg::RetrievalError, code, text, engine);
             return Verdict::Stop;
         }
         if (m_relate->deleteRecord(false) != Level::Benign)
