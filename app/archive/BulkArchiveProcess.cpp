@@ -45,7 +45,18 @@ bool BulkArchiveProcess::startBatch()
         }
         m_batchOpen = true;
     }
+    // The stream already holds both files' locks, so this unit waits for nothing.
+    m_unit.emplace(std::vector<store::Table*>{&m_alias->table(), &m_archive->table()}, m_relate->logoutTimeout(),
+                   store::Transaction::IfRunning::Nest);
+    if (!m_unit->ok()) {
+        const store::Status failed = m_unit->status();
+        m_unit.reset();
+        endBatch();
+        m_alias->raiseStore(msg::TransactionError, failed.code ? failed.code : store::EngineError, failed.text);
+        return false;
+    }
     m_inBatch = 0;
+    m_batchRows.clear();
     m_batchTime.start();
     return true;
 }
@@ -57,6 +68,16 @@ void BulkArchiveProcess::endBatch()
     m_batchOpen = false;
     int code = store::Ok;
     data::FILEMANAGER* failed = nullptr;
+    QString unitText;
+    if (m_unit) {
+        if (const store::Status kept = m_unit->commit(); !kept.ok()) {
+            failed = m_alias;
+            code = kept.code ? kept.code : store::EngineError;
+            unitText = kept.text;
+        }
+        m_unit.reset();
+    }
+    m_batchRows.clear();
     // The table that began the batch commits it; the other only leaves it.
     for (data::FILEMANAGER* f : {m_archive, m_alias}) {
         if (f->table().flush() != store::Ok && !failed) {
@@ -68,7 +89,10 @@ void BulkArchiveProcess::endBatch()
     if (failed) {
         // The engine undid the whole batch: its job-days are still in the diary.
         m_archived -= m_inBatch;
-        failed->raiseStore(msg::UpdateError, code, failed->table().errorText(), failed->table().engineCode());
+        if (!unitText.isEmpty())
+            failed->raiseStore(msg::UpdateError, code, unitText);
+        else
+            failed->raiseStore(msg::UpdateError, code, failed->table().errorText(), failed->table().engineCode());
     }
     m_inBatch = 0;
 }
@@ -90,11 +114,43 @@ Verdict BulkArchiveProcess::take()
             return Verdict::Stop;
         }
     }
-    if (m_relate->deleteRecord(false) != Level::Benign)
-        return Verdict::Stop;  // reported by the data layer
+    m_batchRows.push_back(m_alias->table().position());
+    if (!m_relate->deleteJoined())
+        return redoBatch();
     ++m_archived;
     if (++m_inBatch >= kFlushEvery || m_batchTime.elapsed() >= kLongestBatchMs)
         endBatch();
+    return Verdict::Accept;
+}
+
+Verdict BulkArchiveProcess::redoBatch()
+{
+    // Back to where the batch began; the locks stay held, so the same job-days are there to redo.
+    m_unit->rollback();
+    m_unit.reset();
+    m_archived -= m_inBatch;
+    m_inBatch = 0;
+    const std::vector<qint64> rows = std::move(m_batchRows);
+    m_batchRows.clear();
+    for (const qint64 row : rows) {
+        if (m_alias->table().restore(row) != store::Ok) {
+            // Told once the locks are let go, so no other station waits on the message.
+            const store::Table& t = m_alias->table();
+            const int code = t.error();
+            const QString text = t.errorText();
+            const int engine = t.engineCode();
+            endBatch();
+            m_alias->raiseStore(msg::RetrievalError, code, text, engine);
+            return Verdict::Stop;
+        }
+        if (m_relate->deleteRecord(false) != Level::Benign)
+            return Verdict::Stop;  // reported by the data layer
+        ++m_archived;
+        ++m_inBatch;
+    }
+    // Whatever failed went through on its second try. The rest of this batch would have no unit
+    // to fall back to, so it ends here and the next job-day begins a new one.
+    endBatch();
     return Verdict::Accept;
 }
 

@@ -8,9 +8,17 @@
 // batch one commit over DIARY and ARCHIVE. While a batch is open other stations can read both tables but wait to change
 // them; between batches they get their turn. Each job-day is read afresh once its batch holds
 // the locks, so what another station changed or archived before is never deleted as it was.
+//
+// Within a batch the job-days are deleted as plain work of the batch, with no unit of their own
+// each: such units cost more than the deletes. When one fails the batch is undone and done again
+// a job-day at a time, each its own unit, so the job-days before the failing one still go, the
+// failing one stays in the diary and the data layer reports it once.
 #include "report/RecordProcess.h"
+#include "store/Transaction.h"
 
 #include <QElapsedTimer>
+#include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -43,6 +51,7 @@ private:
     report::Verdict take();
     bool startBatch();
     void endBatch();
+    report::Verdict redoBatch();
     void finish();
 
     DiaryData& m_data;
@@ -53,6 +62,8 @@ private:
     data::FILEMANAGER* m_archive = nullptr;
     data::View* m_view = nullptr;
     bool m_batchOpen = false;
+    std::optional<store::Transaction> m_unit;  // the open batch's work, to undo it alone
+    std::vector<qint64> m_batchRows;           // the job-days deleted in the open batch
     int m_inBatch = 0;
     int m_archived = 0;
     QElapsedTimer m_sinceBatch;  // since the last batch was committed

@@ -23,6 +23,15 @@ Level DiaryRelationManager::deleteRecord(bool ask)
     return level;
 }
 
+bool DiaryRelationManager::deleteJoined()
+{
+    if (m_archive.open() != Level::Benign)
+        return false;
+    const bool done = RELATIONMANAGER::deleteJoined();
+    m_archive.close();
+    return done;
+}
+
 void DiaryRelationManager::deleting(const Record& rec, std::vector<data::DeferredReport>& deferred)
 {
     Record& copy = m_archive.rec();

@@ -14,6 +14,7 @@ public:
     DiaryRelationManager(data::FILEMANAGER& diary, data::FILEMANAGER& archive);
 
     Level deleteRecord(bool ask = false) override;
+    bool deleteJoined() override;
 
 protected:
     void deleting(const store::Record& rec, std::vector<data::DeferredReport>& deferred) override;

@@ -424,6 +424,31 @@ void RELATIONMANAGER::report(const std::vector<DeferredReport>& deferred)
         d.file->raiseStore(d.id, d.code, d.text, d.engine, d.key);
 }
 
+bool RELATIONMANAGER::deleteJoined()
+{
+    // Outside a transaction each write would commit on its own and a failure would leave half
+    // a delete behind.
+    if (!store::Transaction::running() || m_file.use() != Level::Benign)
+        return false;
+    struct Closer {
+        RELATIONMANAGER* rm;
+        std::vector<RELATIONMANAGER*> opened;
+        ~Closer() { rm->closeAll(opened); }
+    } closer{this, {}};
+    if (openAll(closer.opened) != Level::Benign)
+        return false;
+    Table& t = m_file.table();
+    if (t.position() == 0)
+        return false;
+    std::vector<DeferredReport> deferred;
+    Failure f;
+    Record stored = t.rec();
+    if (!readStored(stored, f))
+        return false;
+    deleting(stored, deferred);
+    return deferred.empty() && deleteChildren(stored, f, deferred) && deferred.empty() && t.erase() == Ok;
+}
+
 Level RELATIONMANAGER::deleteRecord(bool ask)
 {
     if (const Level l = m_file.use(); l != Level::Benign)

@@ -77,6 +77,13 @@ public:
     // 11 first. Message 24 when the transaction cannot be begun, 33 when restricted, 36 to
     // try again when the delete itself fails.
     virtual Level deleteRecord(bool ask = false);
+    // Deletes the current record under the delete rules as plain work of the transaction or
+    // stream already running on this thread: no unit of its own and nothing reported, for bulk
+    // work where a unit per record would cost more than the delete itself. False when anything
+    // on the way failed, a failure `deleting` would report included; the caller's transaction
+    // may then hold part of this delete, so the caller must undo its own work back to a point
+    // before it (and may redo it with deleteRecord to have the failure reported).
+    virtual bool deleteJoined();
 
 protected:
     // Runs inside the delete's transaction for every record about to be deleted (the one asked

@@ -42,6 +42,12 @@ void Transaction::start(const std::vector<SqlTarget>& targets, int timeoutMs, If
 
 Transaction::~Transaction() { rollback(); }
 
+bool Transaction::running()
+{
+    auto runningOn = [](auto& session) { return session.inTransaction() || session.streaming(); };
+    return serverInUse() ? runningOn(PgSession::current()) : runningOn(Session::current());
+}
+
 Status Transaction::commit()
 {
     if (!m_owned)

@@ -29,6 +29,8 @@ public:
     // file at its first write.
     Transaction(const std::vector<SqlTarget>& targets, int timeoutMs, IfRunning ifRunning = IfRunning::Refuse);
     ~Transaction();
+    // Whether this thread is inside a transaction or a stream.
+    static bool running();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 

@@ -4,6 +4,9 @@
 #include "ArchiveFixture.h"
 #include "archive/BulkArchiveProcess.h"
 #include "archive/EndDateWindow.h"
+#include "store/ServerStore.h"
+#include "store/Session.h"
+#include "store/TableImpl.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -116,6 +119,59 @@ TEST_F(BulkArchive, MoreJobDaysThanOneBatchAllMoveAndNoBatchIsLeftOpen)
     ASSERT_EQ(other.open(), store::Ok);
     ASSERT_EQ(store::Table::begin({&other}, 0), store::Ok);
     EXPECT_EQ(store::Table::rollback(), store::Ok);
+}
+
+// This connection's engine refuses to delete one job-day, as a damaged page would, until the
+// guard is dropped.
+class Refusal {
+public:
+    Refusal(store::Table& diary, int diaryId)
+    {
+        const auto [schema, name] = store::TableAccess::impl(diary)->sqlTarget();
+        m_ok = store::execSql(store::Session::current().db(), "CREATE TEMP TRIGGER refuse_one BEFORE DELETE ON "
+                                                                  + schema + "." + name
+                                                                  + " WHEN old.DIARYID = " + QByteArray::number(diaryId)
+                                                                  + " BEGIN SELECT RAISE(ABORT, 'refused'); END")
+               == SQLITE_OK;
+    }
+    ~Refusal() { store::execSql(store::Session::current().db(), "DROP TRIGGER IF EXISTS temp.refuse_one"); }
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_ok = false;
+};
+
+TEST_F(BulkArchive, AFailingJobDayStaysInTheDiaryReportedOnceAndTheBatchBeforeItIsArchived)
+{
+    if (store::serverInUse())
+        GTEST_SKIP() << "the refusal is made in the file engine";
+    const struct {
+        const char* where;
+        int failing;  // the job-day refused, by date order (and number)
+    } cases[] = {{"first of the batch", 1}, {"middle of the batch", 12}, {"last one", 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        for (const store::TableDef* def : {&app::diaryTable(), &app::archiveTable()})
+            ASSERT_EQ(access(*def).table().emptyTable(), store::Ok);
+        for (int i = 1; i <= 30; ++i)
+            addDay(QStringLiteral("Job %1").arg(i, 2, 10, QLatin1Char('0')), today() - 100 + i);
+        const Refusal refusal(access(app::diaryTable()).table(), c.failing);
+        ASSERT_TRUE(refusal.ok());
+        expectProgressToEnd();
+        script->expectMessage(QStringLiteral("Record Delete Error"), ButtonNo);
+        script->expectMessage(QStringLiteral("Archive Jobs"), ButtonOk);
+        const int archived = app::BulkArchiveProcess(*data, today()).run();
+
+        QStringList before, after;
+        for (int i = 1; i <= 30; ++i)
+            (i < c.failing ? before : after) << QStringLiteral("Job %1").arg(i, 2, 10, QLatin1Char('0'));
+        EXPECT_EQ(archived, c.failing - 1);
+        EXPECT_EQ(inArchive(), before);
+        EXPECT_EQ(inDiary(), after);
+        EXPECT_EQ(lastText(), QStringLiteral("Finished!\n\n%1 jobs have been archived.").arg(c.failing - 1));
+        EXPECT_TRUE(script->problems().isEmpty()) << script->problems().toStdString();
+        EXPECT_FALSE(store::Transaction::running());
+    }
 }
 
 TEST_F(BulkArchive, BulkDeleteGoesByTheJobDateNotTheDayItWasArchived)
