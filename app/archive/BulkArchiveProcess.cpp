@@ -114,8 +114,16 @@ Verdict BulkArchiveProcess::take()
             return Verdict::Stop;
         }
     }
-    m_batchRows.push_back(m_alias->table().position());
-    if (!m_relate->deleteJoined())
+    // A job-day held elsewhere is a booking being filled in at another station: its number is
+    // taken by a blank, undated job-day that the booking completes when saved. Archiving it would
+    // take the booking from under the person making it.
+    store::Table& diary = m_alias->table();
+    if (diary.hold() == store::RecordHeld)
+        return Verdict::Skip;
+    m_batchRows.push_back(diary.position());
+    const bool deleted = m_relate->deleteJoined();
+    diary.release();
+    if (!deleted)
         return redoBatch();
     ++m_archived;
     if (++m_inBatch >= kFlushEvery || m_batchTime.elapsed() >= kLongestBatchMs)

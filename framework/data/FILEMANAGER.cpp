@@ -427,6 +427,8 @@ int FILEMANAGER::rewriteNumbered(ThreadState& s)
 
 void FILEMANAGER::forgetNumber(ThreadState& s)
 {
+    if (s.autoIncDone)
+        s.table->release();
     s.autoIncDone = false;
     s.autoIncPosition = 0;
 }
@@ -458,6 +460,11 @@ Level FILEMANAGER::prime(bool keepBuffer)
     }
     s.autoIncDone = true;
     s.autoIncPosition = t.position();
+    // The number is taken by a blank record until the insert completes it. Held, it is known to
+    // every other station and thread as a record being filled in here, so bulk work leaves it
+    // alone and no one else can change or delete it meanwhile. A failed hold costs only that
+    // protection; the hold goes with the station should it die before the insert.
+    t.hold();
     return Level::Benign;
 }
 

@@ -88,8 +88,8 @@ public:
 protected:
     // Runs inside the delete's transaction for every record about to be deleted (the one asked
     // for, and each child a cascade deletes), before its own relation rules, on every attempt.
-    // `rec` is the record as stored. Failures to show go to `deferred`; they are reported when
-    // the transaction has ended.
+    // `rec` is the record as stored. Failures to show go to `deferred`; any there refuses the
+    // delete, and they are reported when the transaction has ended.
     virtual void deleting(const store::Record& rec, std::vector<DeferredReport>& deferred);
     // Tables `deleting` writes to besides the related ones. The delete's transaction takes their
     // write locks when it begins: a lock asked for in the middle of a transaction is refused at

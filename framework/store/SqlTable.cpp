@@ -378,6 +378,14 @@ void SqlTable::bindFields(sqlite3_stmt* st)
         bindField(st, i + 1, rec, i);
 }
 
+// Only a unique key makes a change a duplicate; any other refusal (a trigger, a check) is the
+// engine failing the change, and calling it a duplicate would send the user looking for one.
+static bool breaksUniqueKey(sqlite3* db)
+{
+    const int ext = sqlite3_extended_errcode(db);
+    return ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY;
+}
+
 int SqlTable::duplicateFailure(int rc)
 {
     // The engine names the columns; the key is the unique one over exactly those columns.
@@ -421,7 +429,7 @@ int SqlTable::add()
     bindFields(st);
     const int rc = sqlite3_step(st);
     if (rc != SQLITE_DONE) {
-        if ((rc & 0xFF) == SQLITE_CONSTRAINT)
+        if (breaksUniqueKey(db()))
             return duplicateFailure(rc);
         return engineFail(rc);
     }
@@ -473,7 +481,7 @@ int SqlTable::put()
     sqlite3_bind_int64(st, n + 2, m_version);
     const int rc = sqlite3_step(st);
     if (rc != SQLITE_DONE) {
-        if ((rc & 0xFF) == SQLITE_CONSTRAINT)
+        if (breaksUniqueKey(db()))
             return duplicateFailure(rc);
         return engineFail(rc);
     }

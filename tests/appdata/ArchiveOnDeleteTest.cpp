@@ -1,6 +1,8 @@
 // A job-day deleted through the relation manager of DIARY or an alias is found in ARCHIVE with
 // every field, the same ARC:DiaryID and the deleting user's login.
 #include "DiaryFixture.h"
+#include "EngineRefusal.h"
+#include "store/ServerStore.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -129,6 +131,31 @@ TEST_F(ArchiveOnDelete, ADeleteThatDoesNotHappenArchivesNothing)
     EXPECT_EQ(relate(diaryTable()).deleteRecord(true), Level::Cancel);
     EXPECT_TRUE(archived().empty());
     fetchJob(d, jobId);
+}
+
+// A job-day whose archive copy cannot be written is not deleted: it would be lost from both
+// tables. The user is told why, and the delete can be made again once the archive takes it.
+TEST_F(ArchiveOnDelete, AnArchiveCopyThatCannotBeWrittenKeepsTheJobDayInTheDiary)
+{
+    if (store::serverInUse())
+        GTEST_SKIP() << "the refusal is made in the file engine";
+    data::FILEMANAGER& d = open(diaryTable());
+    fetchJob(d, jobId);
+    {
+        const EngineRefusal refusal(open(archiveTable()).table(), "INSERT");
+        ASSERT_TRUE(refusal.ok());
+        script->expectMessage("Record Insert Error", ButtonOk);
+        EXPECT_EQ(relate(diaryTable()).deleteRecord(), Level::Notify);
+        EXPECT_TRUE(script->problems().isEmpty()) << script->problems().toStdString();
+        fetchJob(d, jobId);
+        EXPECT_EQ(d.rec().text(DIA::CustomerName), "Mrs Archer");
+        EXPECT_TRUE(archived().empty());
+    }
+    EXPECT_EQ(relate(diaryTable()).deleteRecord(), Level::Benign);
+    d.rec().setNum(DIA::DiaryID, jobId);
+    EXPECT_EQ(d.fetch(DIA::ByDiaryID), Level::Notify);
+    ASSERT_EQ(archived().size(), 1u);
+    EXPECT_EQ(archived()[0].text(ARC::CustomerName), "Mrs Archer");
 }
 
 // A station busy with ARCHIVE must not make the copy fail and the job-day vanish from both

@@ -1,12 +1,11 @@
 // The bulk processes of the archive through their windows: what moves (by job date, undated
 // job-days included, today staying), the questions and "Finished!" counts, No Records, Cancel
 // part-way, and the bulk delete choosing by job date rather than archiving date.
+#include "../appdata/EngineRefusal.h"
 #include "ArchiveFixture.h"
 #include "archive/BulkArchiveProcess.h"
 #include "archive/EndDateWindow.h"
 #include "store/ServerStore.h"
-#include "store/Session.h"
-#include "store/TableImpl.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -69,6 +68,36 @@ TEST_F(BulkArchive, EndDateTodayMovesEverythingBeforeItAndUndatedJobDaysAndKeeps
     EXPECT_GE(beeps, 3);  // before each question and before "Finished!"
 }
 
+// A booking being filled in takes its number with a blank, undated job-day at once; the
+// archive must leave that one to the booking, which is then saved as any other.
+TEST_F(BulkArchive, ABookingBeingFilledInIsLeftToItAndSavedAfterwards)
+{
+    addDay("Long Ago", today() - 400);
+    data::FILEMANAGER& booking = access(app::diaryTable());
+    ASSERT_EQ(booking.prime(), Level::Benign);
+    const qint64 number = booking.rec().num(app::DIA::DiaryID);
+
+    expectProgressToEnd();
+    script->expectMessage(QStringLiteral("Archive Jobs"), ButtonOk);
+    EXPECT_EQ(app::BulkArchiveProcess(*data, today()).run(), 1);
+    EXPECT_EQ(lastText(), QStringLiteral("Finished!\n\n1 jobs have been archived."));
+    EXPECT_EQ(inArchive(), QStringList({"Long Ago"}));
+
+    booking.rec().setText(app::DIA::CustomerName, QStringLiteral("Being Booked"));
+    booking.rec().setNum(app::DIA::Date, today() - 3);
+    ASSERT_EQ(booking.insert(), Level::Benign);
+    EXPECT_EQ(booking.rec().num(app::DIA::DiaryID), number);
+    EXPECT_EQ(inDiary(), QStringList({"Being Booked"}));
+    EXPECT_TRUE(script->problems().isEmpty()) << script->problems().toStdString();
+
+    // Saved, it is an ordinary job-day again that the next archive takes.
+    expectProgressToEnd();
+    script->expectMessage(QStringLiteral("Archive Jobs"), ButtonOk);
+    EXPECT_EQ(app::BulkArchiveProcess(*data, today()).run(), 1);
+    EXPECT_EQ(inArchive(), QStringList({"Long Ago", "Being Booked"}));
+    EXPECT_TRUE(inDiary().isEmpty());
+}
+
 TEST_F(BulkArchive, NothingBeforeTheDateShowsNoRecordsThenFinishedWithNone)
 {
     addDay("Today", today());
@@ -121,26 +150,6 @@ TEST_F(BulkArchive, MoreJobDaysThanOneBatchAllMoveAndNoBatchIsLeftOpen)
     EXPECT_EQ(store::Table::rollback(), store::Ok);
 }
 
-// This connection's engine refuses to delete one job-day, as a damaged page would, until the
-// guard is dropped.
-class Refusal {
-public:
-    Refusal(store::Table& diary, int diaryId)
-    {
-        const auto [schema, name] = store::TableAccess::impl(diary)->sqlTarget();
-        m_ok = store::execSql(store::Session::current().db(), "CREATE TEMP TRIGGER refuse_one BEFORE DELETE ON "
-                                                                  + schema + "." + name
-                                                                  + " WHEN old.DIARYID = " + QByteArray::number(diaryId)
-                                                                  + " BEGIN SELECT RAISE(ABORT, 'refused'); END")
-               == SQLITE_OK;
-    }
-    ~Refusal() { store::execSql(store::Session::current().db(), "DROP TRIGGER IF EXISTS temp.refuse_one"); }
-    bool ok() const { return m_ok; }
-
-private:
-    bool m_ok = false;
-};
-
 TEST_F(BulkArchive, AFailingJobDayStaysInTheDiaryReportedOnceAndTheBatchBeforeItIsArchived)
 {
     if (store::serverInUse())
@@ -155,7 +164,9 @@ TEST_F(BulkArchive, AFailingJobDayStaysInTheDiaryReportedOnceAndTheBatchBeforeIt
             ASSERT_EQ(access(*def).table().emptyTable(), store::Ok);
         for (int i = 1; i <= 30; ++i)
             addDay(QStringLiteral("Job %1").arg(i, 2, 10, QLatin1Char('0')), today() - 100 + i);
-        const Refusal refusal(access(app::diaryTable()).table(), c.failing);
+        // As a damaged page would refuse it.
+        const EngineRefusal refusal(access(app::diaryTable()).table(), "DELETE",
+                                    "old.DIARYID = " + QByteArray::number(c.failing));
         ASSERT_TRUE(refusal.ok());
         expectProgressToEnd();
         script->expectMessage(QStringLiteral("Record Delete Error"), ButtonNo);
