@@ -59,12 +59,13 @@ int bookingStation()
     while (!QFileInfo::exists(QString::fromLatin1(kStopFile))) {
         QElapsedTimer timer;
         timer.start();
-        bool ok = diary.prime() == Level::Benign;
-        if (ok) {
-            diary.rec().setText(DIA::CustomerName, QStringLiteral("Station booking %1").arg(booked));
-            diary.rec().setNum(DIA::Date, future);
-            ok = diary.insert() == Level::Benign;
-        }
+        // Saved in one step, numbered as it is added: a booking primed first would sit in the
+        // diary as a blank, undated job-day until saved, which the raw side (knowing nothing of
+        // bookings in progress) would archive from under it.
+        diary.rec().clear();
+        diary.rec().setText(DIA::CustomerName, QStringLiteral("Station booking %1").arg(booked));
+        diary.rec().setNum(DIA::Date, future);
+        const bool ok = diary.insert() == Level::Benign;
         longest = std::max(longest, timer.elapsed());
         ok ? ++booked : ++failed;
         QThread::msleep(20);
@@ -135,9 +136,6 @@ int main(int argc, char** argv)
         if (data.access(*def).open() != Level::Benign)
             fail(QStringLiteral("cannot open %1: %2").arg(def->name, script->problems()));
     }
-    if (data.access(app::archiveTable()).table().records() != 0)
-        fail(QStringLiteral("%1 holds archived job-days already; give bench_archive a folder of its own").arg(folder));
-
     RawDb raw(dataFile(app::diaryTable()), app::diaryTable().owner.toUtf8());
     raw.attach(dataFile(app::archiveTable()), "arc", app::archiveTable().owner.toUtf8());
     const QByteArray diaryCols = diaryColumns();
@@ -147,6 +145,21 @@ int main(int argc, char** argv)
             cols += (cols.isEmpty() ? "" : ", ") + app::archiveTable().fields[size_t(f)].bareName().toUpper().toUtf8();
         return cols;
     }();
+    // Untimed: the archived job-days back into the diary, in archive order, so the next side
+    // starts from the same rows.
+    auto putBack = [&] {
+        raw.exec("BEGIN; INSERT INTO DIARY (" + diaryCols + ") SELECT " + archiveJobCols
+                 + " FROM arc.ARCHIVE ORDER BY ARCHIVEID; DELETE FROM arc.ARCHIVE; COMMIT");
+    };
+    // A run stopped part-way leaves its archived job-days behind; anything else archived there
+    // is somebody's data, which this bench will not move.
+    if (const int left = countRows(raw, "SELECT count(*) FROM arc.ARCHIVE WHERE ?1 = ?1", QStringLiteral("x"))) {
+        if (countRows(raw, "SELECT count(*) FROM arc.ARCHIVE WHERE USERARCHIVED <> ?1", QStringLiteral("bench")) != 0)
+            fail(QStringLiteral("%1 holds archived job-days already; give bench_archive a folder of its own")
+                     .arg(folder));
+        std::printf("putting back the %d job-days a stopped run left archived\n", left);
+        putBack();
+    }
 
     // The end date that leaves about `wanted` job-days before it.
     int toDate = 0;
@@ -179,13 +192,6 @@ int main(int argc, char** argv)
         sqlite3_finalize(left);
         return d;
     };
-    // Untimed: the archived job-days back into the diary, in archive order, so the next side
-    // starts from the same rows.
-    auto putBack = [&] {
-        raw.exec("BEGIN; INSERT INTO DIARY (" + diaryCols + ") SELECT " + archiveJobCols
-                 + " FROM arc.ARCHIVE ORDER BY ARCHIVEID; DELETE FROM arc.ARCHIVE; COMMIT");
-    };
-
     auto ours = [&] {
         script->expectDialog(QStringLiteral("ProgressWindow"), [](QDialog& d) {
             dynamic_cast<report::ProgressWindow&>(d).runToEnd();

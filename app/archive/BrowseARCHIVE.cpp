@@ -6,6 +6,7 @@
 #include "archive/UpdateARCHIVE.h"
 #include "data/DiaryData.h"
 #include "diary/ClashChecks.h"
+#include "diarylist/JobColumns.h"
 #include "platform/MachineSettings.h"
 #include "store/DayNumbers.h"
 #include "tables/Tables.h"
@@ -27,16 +28,16 @@ namespace hal::app {
 using platform::MachineSettings;
 
 namespace {
-// The fields of the columns, in the order of headers().
+// The fields of the columns, in the order of headers(): when and by whom a job-day was archived,
+// then the job-day's own columns as the diary list shows them.
 const std::vector<int>& columnFields()
 {
-    static const std::vector<int> fields = {
-        ARC::DateArchived,   ARC::TimeArchived,     ARC::UserArchived,   ARC::Type,           ARC::BoxRunType,
-        ARC::Date,           ARC::CustomerName,     ARC::CustomerHomeNo, ARC::CustomerWorkNo, ARC::CustomerEmail,
-        ARC::LoadingAddress, ARC::UnloadingAddress, ARC::Volume,         ARC::Reference,      ARC::Status,
-        ARC::DepotTime,      ARC::SiteTime,         ARC::TruckRegNo1,    ARC::TruckRegNo2,    ARC::TruckRegNo3,
-        ARC::Driver1,        ARC::Driver2,          ARC::Driver3,
-    };
+    static const std::vector<int> fields = [] {
+        std::vector<int> out = {ARC::DateArchived, ARC::TimeArchived, ARC::UserArchived};
+        for (const JobColumn& c : jobColumns())
+            out.push_back(ARC::fromDiary(c.field));
+        return out;
+    }();
     return fields;
 }
 
@@ -74,31 +75,12 @@ QHBoxLayout* rowOf(QLayout* outer, QWidget* button)
 
 const QStringList& BrowseARCHIVE::headers()
 {
-    static const QStringList h = {
-        QStringLiteral("Archived"),
-        QStringLiteral("Time"),
-        QStringLiteral("Archived by"),
-        QStringLiteral("Type"),
-        QStringLiteral("Box Run Type"),
-        QStringLiteral("Date"),
-        QStringLiteral("Customer Name"),
-        QStringLiteral("Customer Home No"),
-        QStringLiteral("Customer Work No"),
-        QStringLiteral("Customer Email"),
-        QStringLiteral("Loading Address"),
-        QStringLiteral("Unloading Address"),
-        QStringLiteral("Volume"),
-        QStringLiteral("Reference"),
-        QStringLiteral("Status"),
-        QStringLiteral("Depot"),
-        QStringLiteral("Site"),
-        QStringLiteral("Truck 1"),
-        QStringLiteral("Truck 2"),
-        QStringLiteral("Truck 3"),
-        QStringLiteral("Driver 1"),
-        QStringLiteral("Driver 2"),
-        QStringLiteral("Driver 3"),
-    };
+    static const QStringList h = [] {
+        QStringList out = {QStringLiteral("Archived"), QStringLiteral("Time"), QStringLiteral("Archived by")};
+        for (const JobColumn& c : jobColumns())
+            out << c.caption;
+        return out;
+    }();
     return h;
 }
 

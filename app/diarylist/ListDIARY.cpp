@@ -3,6 +3,7 @@
 #include "data/DiaryData.h"
 #include "diary/WholeJobQuestion.h"
 #include "diarylist/DatePictures.h"
+#include "diarylist/JobColumns.h"
 #include "startup/Globals.h"
 #include "tables/Tables.h"
 #include "ui/AccessCheck.h"
@@ -32,26 +33,10 @@ constexpr int kLayoutLimit = 2000;
 
 QStringList ListDIARY::headers()
 {
-    return {QStringLiteral("Type"),
-            QStringLiteral("Box Run Type"),
-            QStringLiteral("Date"),
-            QStringLiteral("Customer Name"),
-            QStringLiteral("Customer Home No"),
-            QStringLiteral("Customer Work No"),
-            QStringLiteral("Customer Email"),
-            QStringLiteral("Loading Address"),
-            QStringLiteral("Unloading Address"),
-            QStringLiteral("Volume"),
-            QStringLiteral("Reference"),
-            QStringLiteral("Status"),
-            QStringLiteral("Depot"),
-            QStringLiteral("Site"),
-            QStringLiteral("Truck 1"),
-            QStringLiteral("Truck 2"),
-            QStringLiteral("Truck 3"),
-            QStringLiteral("Driver 1"),
-            QStringLiteral("Driver 2"),
-            QStringLiteral("Driver 3")};
+    QStringList out;
+    for (const JobColumn& c : jobColumns())
+        out << c.caption;
+    return out;
 }
 
 ListDIARY::ListDIARY(DiaryData& data, JobForm jobForm, bool allowChange, QWidget* parent)
@@ -64,20 +49,16 @@ ListDIARY::ListDIARY(DiaryData& data, JobForm jobForm, bool allowChange, QWidget
     setWindowTitle(QStringLiteral("Diary List View"));
     addSortOrder({QStringLiteral("&1) ByDateTime"), DIA::ByDateTime, 0, QString(), {}});
 
-    static const int fields[] = {
-        DIA::Type,           DIA::BoxRunType,    DIA::Date,           DIA::CustomerName,     DIA::CustomerHomeNo,
-        DIA::CustomerWorkNo, DIA::CustomerEmail, DIA::LoadingAddress, DIA::UnloadingAddress, DIA::Volume,
-        DIA::Reference,      DIA::Status,        DIA::DepotTime,      DIA::SiteTime,         DIA::TruckRegNo1,
-        DIA::TruckRegNo2,    DIA::TruckRegNo3,   DIA::Driver1,        DIA::Driver2,          DIA::Driver3};
     QStringList names;
-    for (int f : fields)
-        names << diaryTable().fields[size_t(f)].name;
+    for (const JobColumn& c : jobColumns())
+        names << diaryTable().fields[size_t(c.field)].name;
     pane().setColumns(headers(), names);
     pane().model().setShading(true);
     list().formatRow = [this](ui::ListRow& row, int) {
         const store::Record& r = m_listSource.rec();
         row.values.clear();
-        for (int f : fields) {
+        for (const JobColumn& c : jobColumns()) {
+            const int f = c.field;
             switch (diaryTable().fields[size_t(f)].type) {
             case store::FieldType::Date: row.values << dateD06b(int(r.num(f))); break;
             case store::FieldType::Time: row.values << timeT01b(int(r.num(f))); break;
@@ -85,7 +66,7 @@ ListDIARY::ListDIARY(DiaryData& data, JobForm jobForm, bool allowChange, QWidget
             default: row.values << r.asText(f); break;
             }
         }
-        row.colours.assign(size_t(std::size(fields)), ui::CellColours{});
+        row.colours.assign(jobColumns().size(), ui::CellColours{});
     };
     list().validateRecord = [this] {
         return !m_searching || m_search.matches(m_listSource.rec()) ? ui::RecordVerdict::Accept

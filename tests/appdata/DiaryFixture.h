@@ -11,6 +11,7 @@
 #include "errors/ScriptedPresenter.h"
 #include "tables/Tables.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -39,6 +40,52 @@ struct Station {
         setPresenter(nullptr);
     }
 };
+
+// A station of the diary as a child process: a logged-in user and the tables a job-day
+// relates to open.
+struct ChildStation : Station {
+    ChildStation()
+    {
+        app::setCurrentUser(std::make_shared<app::FixedUser>(QStringLiteral("station"), QStringLiteral("Station")));
+        for (const store::TableDef* def :
+             {&app::driverTable(), &app::truckTable(), &app::archiveTable(), &app::diaryTable()})
+            ok = ok && data->access(*def).open() == Level::Benign;
+    }
+    ~ChildStation() { app::setCurrentUser(nullptr); }
+    bool ok = true;
+
+    // A new job-day through the data layer, numbered as the diary numbers it; 0 on failure.
+    int book(const QString& customer)
+    {
+        data::FILEMANAGER& m = data->access(app::diaryTable());
+        if (m.prime() != Level::Benign)
+            return 0;
+        m.rec().setText(app::DIA::CustomerName, customer);
+        m.rec().setText(app::DIA::Type, QStringLiteral("Removal"));
+        m.rec().setNum(app::DIA::Date, 80100);
+        if (m.insert() != Level::Benign)
+            return 0;
+        return int(m.rec().num(app::DIA::DiaryID));
+    }
+
+    bool fetch(int id)
+    {
+        data::FILEMANAGER& m = data->access(app::diaryTable());
+        m.rec().clear();
+        m.rec().setNum(app::DIA::DiaryID, id);
+        return m.fetch(app::DIA::ByDiaryID) == Level::Benign;
+    }
+
+    // Archives the job-day in the buffer (the diary's delete copies it to ARCHIVE first).
+    bool archive() { return data->relate(app::diaryTable()).deleteRecord(false) == Level::Benign; }
+};
+
+// A line to the parent process, at once (a pipe would otherwise keep it until the child ends).
+inline void tell(const QString& line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
 
 class DiaryTest : public ::testing::Test {
 protected:

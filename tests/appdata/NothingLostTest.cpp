@@ -22,54 +22,6 @@ using namespace hal::app;
 using namespace hal::store;
 using namespace hal::test;
 
-namespace {
-
-// A station of the diary as a child process: a logged-in user and the tables a job-day
-// relates to open.
-struct ChildStation : Station {
-    ChildStation()
-    {
-        setCurrentUser(std::make_shared<FixedUser>(QStringLiteral("station"), QStringLiteral("Station")));
-        for (const TableDef* def : {&driverTable(), &truckTable(), &archiveTable(), &diaryTable()})
-            ok = ok && data->access(*def).open() == Level::Benign;
-    }
-    ~ChildStation() { setCurrentUser(nullptr); }
-    bool ok = true;
-
-    // A new job-day through the data layer, numbered as the diary numbers it; 0 on failure.
-    int book(const QString& customer)
-    {
-        data::FILEMANAGER& m = data->access(diaryTable());
-        if (m.prime() != Level::Benign)
-            return 0;
-        m.rec().setText(DIA::CustomerName, customer);
-        m.rec().setText(DIA::Type, QStringLiteral("Removal"));
-        m.rec().setNum(DIA::Date, 80100);
-        if (m.insert() != Level::Benign)
-            return 0;
-        return int(m.rec().num(DIA::DiaryID));
-    }
-
-    bool fetch(int id)
-    {
-        data::FILEMANAGER& m = data->access(diaryTable());
-        m.rec().clear();
-        m.rec().setNum(DIA::DiaryID, id);
-        return m.fetch(DIA::ByDiaryID) == Level::Benign;
-    }
-
-    // Archives the job-day in the buffer (the diary's delete copies it to ARCHIVE first).
-    bool archive() { return data->relate(diaryTable()).deleteRecord(false) == Level::Benign; }
-};
-
-void tell(const QString& line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-}  // namespace
-
 HAL_TEST_CHILD(archiveWithCrash)
 {
     installCrashingVfs();

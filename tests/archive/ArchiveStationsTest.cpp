@@ -20,24 +20,6 @@ using namespace hal::test;
 
 namespace {
 
-// The diary's managers in a child process, with the tables a job-day relates to open.
-struct ChildStation : Station {
-    ChildStation()
-    {
-        setCurrentUser(std::make_shared<FixedUser>(QStringLiteral("station"), QStringLiteral("Station")));
-        for (const TableDef* def : {&driverTable(), &truckTable(), &archiveTable(), &diaryTable()})
-            ok = ok && data->access(*def).open() == Level::Benign;
-    }
-    ~ChildStation() { setCurrentUser(nullptr); }
-    bool ok = true;
-};
-
-void tell(const QString& line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
 QString blockOf(int n) { return QStringLiteral("{7EA70000-0000-4000-8000-%1}").arg(n, 12, 10, QLatin1Char('0')); }
 
 const char* const kStopFile = "DATA/stop-booking";
