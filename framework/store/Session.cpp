@@ -33,30 +33,34 @@ QString fileIdentity(const QString& path)
     return QStringLiteral("%1:%2").arg(qulonglong(st.st_dev)).arg(qulonglong(st.st_ino));
 }
 
+namespace {
+// Plain flags without destructors: they stay readable after the thread's other objects are gone,
+// which the holder below is not (the compiler may drop what its destructor writes to itself).
+thread_local bool t_sessionGone = false;
+thread_local Session* t_lateSession = nullptr;
+}  // namespace
+
 Session& Session::current()
 {
-    // A handle closed after its thread's session was torn down (a static object at exit)
-    // gets a fresh connection rather than a destroyed one.
+    // A handle closed after its thread's session was torn down (a table kept in another
+    // thread-local object, or a static one, closing at exit) gets a fresh connection rather
+    // than the destroyed one. That late one is left to the process's end.
+    if (t_sessionGone) {
+        if (!t_lateSession)
+            t_lateSession = new Session;
+        return *t_lateSession;
+    }
     struct Holder {
         Session* session = nullptr;
-        bool gone = false;
         ~Holder()
         {
+            t_sessionGone = true;
             delete session;
-            session = nullptr;
-            gone = true;
         }
     };
     thread_local Holder holder;
-    if (!holder.session) {
-        if (holder.gone) {
-            static thread_local Session* late = nullptr;
-            if (!late)
-                late = new Session;
-            return *late;
-        }
+    if (!holder.session)
         holder.session = new Session;
-    }
     return *holder.session;
 }
 

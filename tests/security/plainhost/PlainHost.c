@@ -1,6 +1,7 @@
 /* A host program in plain C, without any Qt application object: the library's functions that
    need a window must fail with their documented result (never end the process), and the
-   others must work as in a GUI host. Argument: a fresh folder for the security file. */
+   others must work as in a GUI host. Arguments: a fresh folder for the security file, and
+   --leave-open to end without closing the tables. */
 #include "qelvix.h"
 
 #include <stdio.h>
@@ -93,7 +94,9 @@ int main(int argc, char** argv)
 
     CHECK(ds_Logout(app) == 0);
     CHECK(ds_Logout(app) == 1);
-    ds_CloseTables();
+    /* A host may end without closing the tables; the library closes them on its way out. */
+    if (argc < 3 || strcmp(argv[2], "--leave-open") != 0)
+        ds_CloseTables();
 
     printf("plain host: %d failure(s)\n", failures);
     return failures == 0 ? 0 : 1;

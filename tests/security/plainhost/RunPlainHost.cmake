@@ -50,3 +50,15 @@ foreach(expected
     message(FATAL_ERROR "missing on standard error: ${expected}")
   endif()
 endforeach()
+
+# A host that ends without closing the tables must end as cleanly: the library's tables close
+# while the process ends, after the connection they were opened through.
+file(REMOVE_RECURSE "${WORK}/open")
+file(MAKE_DIRECTORY "${WORK}/open")
+set(ENV{HALLORANT_MACHINE_SETTINGS} "${WORK}/open/machine.ini")
+execute_process(COMMAND "${PROGRAM}" "${WORK}/open/" --leave-open
+  WORKING_DIRECTORY "${WORK}/open"
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc STREQUAL "0")
+  message(FATAL_ERROR "the plain host that left its tables open ended with ${rc}:\n${out}")
+endif()
