@@ -116,6 +116,11 @@ QByteArray PgTable::columnType(const FieldDef& f)
     return "integer";
 }
 
+QByteArray PgTable::valueText(const Record& r, int field)
+{
+    return fieldText(r.def()->fields[size_t(field)], r.num(field), r.utf8(field));
+}
+
 int PgTable::fail(const Status& status) { return TableImpl::fail(status.code, status.text, status.engine); }
 
 PgResult PgTable::run(const QByteArray& sql, const PgParams& params)

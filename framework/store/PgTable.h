@@ -54,6 +54,8 @@ public:
 
     // The server's column types of a description, as the catalogue spells them.
     static QByteArray columnType(const FieldDef& f);
+    // A field of a record in the server's text form, as every statement binds it.
+    static QByteArray valueText(const Record& r, int field);
 
 private:
     using Cells = std::vector<std::pair<qint64, QByteArray>>;
