@@ -67,6 +67,10 @@ private:
     int requireOpen(bool write);
     int requireCurrent(bool write);
     int requireChangeable();
+    // Why a change by row id found nothing: the table is not the one opened (AccessDenied), the
+    // record is held elsewhere (RecordHeld) or it was changed or deleted (RecordChanged).
+    int whyUnchanged(qint64 rowid, QString& text);
+    QString replacedText() const;
     Status checkLayout();
     QByteArray createSql() const;
     void makeChangeSql();
@@ -103,6 +107,9 @@ private:
     int m_access = 0;
     QString m_name;      // upper-case table name
     QByteArray m_table;  // quoted
+    // The server's number for the table opened: a table dropped and made again under the same
+    // name has another, so changes aimed at the old one find nothing instead of a stranger.
+    QByteArray m_oid;
     quint64 m_epoch = 0;
     int m_recoverMs = 0;
     bool m_streaming = false;
