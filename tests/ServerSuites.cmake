@@ -11,7 +11,7 @@ set_tests_properties(server_stop PROPERTIES FIXTURES_CLEANUP test_server TIMEOUT
 set(store_filter "*")
 set(data_filter "*")
 set(appdata_filter "*")
-set(backup_filter "ServerBackup.*")
+set(backup_filter "ServerBackup.*:ServerRestore.*")
 foreach(suite IN ITEMS store data appdata backup)
   add_test(NAME ${suite}_on_server COMMAND test_${suite} --gtest_filter=${${suite}_filter})
   set_tests_properties(${suite}_on_server PROPERTIES

@@ -18,9 +18,11 @@ public:
 
     bool isOpen() const override { return m_open; }
     int openMode() const override { return m_access; }
+    // A transaction's target on the server names this schema.
+    static constexpr char kServerTarget[] = "server";
     std::pair<QByteArray, QByteArray> sqlTarget() const override
     {
-        return m_open ? std::make_pair(QByteArray("server"), m_table) : std::pair<QByteArray, QByteArray>{};
+        return m_open ? std::make_pair(QByteArray(kServerTarget), m_table) : std::pair<QByteArray, QByteArray>{};
     }
 
     int open(int access) override;

@@ -219,6 +219,8 @@ int readStoredColumns(const QString& openName, const QString& owner, std::vector
 int readStoredRows(const QString& openName, const QString& owner,
                    const std::function<bool(const std::vector<QVariant>& values)>& row, QString& errorText)
 {
+    if (serverInUse())
+        return serverStoredRows(openName, row, errorText);
     const TableLocation at = locateTable(openName);
     if (!QFileInfo::exists(at.file)) {
         errorText = QStringLiteral("File not found: %1").arg(at.file);
