@@ -1,4 +1,4 @@
-# The record store's and the data layer's suites once more, with the stored tables on a
+# The record store's, the data layer's and the diary's data suites once more, with the stored tables on a
 # database server that the test script starts before them (a throwaway cluster listening on a
 # Unix socket only) and stops after them.
 set(server_folder ${CMAKE_BINARY_DIR}/test-server)
@@ -10,8 +10,9 @@ set_tests_properties(server_stop PROPERTIES FIXTURES_CLEANUP test_server TIMEOUT
 # Of the backup utility's suite only its server tests run again: the rest never touches one.
 set(store_filter "*")
 set(data_filter "*")
-set(backup_filter "ServerBackup.*")
-foreach(suite IN ITEMS store data backup)
+set(appdata_filter "*")
+set(backup_filter "ServerBackup.*:ServerRestore.*")
+foreach(suite IN ITEMS store data appdata backup)
   add_test(NAME ${suite}_on_server COMMAND test_${suite} --gtest_filter=${${suite}_filter})
   set_tests_properties(${suite}_on_server PROPERTIES
     FIXTURES_REQUIRED test_server

@@ -99,7 +99,7 @@ void PgTable::makeChangeSql()
     // Another connection's hold refuses the change; a shared lock for the statement's
     // transaction tests for it in the same round trip.
     m_putSql += version + " = " + version + " + 1 WHERE " + kServerRowid + " = ? AND " + version
-                + " = ? AND pg_try_advisory_xact_lock_shared(?::int, ?::int)";
+                + " = ? AND pg_try_advisory_xact_lock_shared(?::int, ?::int) AND tableoid = ?::oid";
 }
 
 QByteArray PgTable::columnType(const FieldDef& f)
@@ -116,7 +116,26 @@ QByteArray PgTable::columnType(const FieldDef& f)
     return "integer";
 }
 
-int PgTable::fail(const Status& status) { return TableImpl::fail(status.code, status.text, status.engine); }
+QByteArray PgTable::valueText(const Record& r, int field)
+{
+    return fieldText(r.def()->fields[size_t(field)], r.num(field), r.utf8(field));
+}
+
+// A table that has gone from under an open handle refuses reads and changes alike, as the data
+// folder refuses changes to a table file removed or replaced while open.
+int PgTable::fail(const Status& status)
+{
+    if (m_open && status.code == NoFile)
+        return TableImpl::fail(AccessDenied, replacedText(), status.engine);
+    return TableImpl::fail(status.code, status.text, status.engine);
+}
+
+QString PgTable::replacedText() const
+{
+    return QStringLiteral("%1 was removed or replaced on the database server while open here; close it and open "
+                          "it again")
+        .arg(def.name);
+}
 
 PgResult PgTable::run(const QByteArray& sql, const PgParams& params)
 {
@@ -176,7 +195,8 @@ Status PgTable::checkLayout()
     PgParams p;
     p.add(m_table);
     Status failure;
-    PgResult r = PgSession::current().run("SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a"
+    PgResult r = PgSession::current().run("SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attrelid"
+                                          " FROM pg_attribute a"
                                           " WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped"
                                           " ORDER BY a.attnum",
                                           p, failure);
@@ -185,6 +205,7 @@ Status PgTable::checkLayout()
     const int rows = PQntuples(r.get());
     if (rows == 0)
         return Status(NoFile, QStringLiteral("Table %1 not found on the database server").arg(m_name));
+    m_oid = PQgetvalue(r.get(), 0, 2);
     bool same = rows == int(def.fields.size()) + 2;
     for (int i = 0; same && i < int(def.fields.size()); ++i) {
         same = '"' + QByteArray(PQgetvalue(r.get(), i + 1, 0)) + '"' == m_columns[size_t(i)]
@@ -646,15 +667,25 @@ int PgTable::requireChangeable()
     return ok();
 }
 
-// A put or erase that changed nothing: another connection's hold, or the record changed.
-static int unchanged(PgSession& session, const QString& name, qint64 rowid, QString& text)
+// A put or erase that changed nothing: the table went, another connection's hold, or the record
+// changed.
+int PgTable::whyUnchanged(qint64 rowid, QString& text)
 {
+    PgSession& session = PgSession::current();
     PgParams p;
-    p.add(session.holdKey(name));
+    p.add(m_table);
+    p.add(m_oid);
+    p.add(session.holdKey(m_name));
     p.add(qint64(qint32(rowid)));
     Status failure;
-    PgResult r = session.run("SELECT pg_try_advisory_xact_lock_shared(?::int, ?::int)", p, failure);
+    PgResult r = session.run("SELECT coalesce(to_regclass(?)::oid = ?::oid, false),"
+                             " pg_try_advisory_xact_lock_shared(?::int, ?::int)",
+                             p, failure);
     if (r && PQgetvalue(r.get(), 0, 0)[0] == 'f') {
+        text = replacedText();
+        return AccessDenied;
+    }
+    if (r && PQgetvalue(r.get(), 0, 1)[0] == 'f') {
         text = QStringLiteral("The record is held by another workstation");
         return RecordHeld;
     }
@@ -679,6 +710,7 @@ int PgTable::put()
     PgSession& session = PgSession::current();
     p.add(qint64(session.holdKey(m_name)));
     p.add(qint64(qint32(m_rowid)));
+    p.add(m_oid);
     PgResult r = run(m_putSql, p);
     if (!r) {
         if (err == DuplicateKey) {
@@ -690,7 +722,7 @@ int PgTable::put()
     }
     if (QByteArray(PQcmdTuples(r.get())) == "0") {
         QString text;
-        const int code = unchanged(session, m_name, m_rowid, text);
+        const int code = whyUnchanged(m_rowid, text);
         return TableImpl::fail(code, text);
     }
     // The sequence goes on from where the record stood when it was read.
@@ -710,14 +742,15 @@ int PgTable::erase()
     p.add(m_version);
     p.add(qint64(session.holdKey(m_name)));
     p.add(qint64(qint32(m_rowid)));
+    p.add(m_oid);
     PgResult r = run("DELETE FROM " + m_table + " WHERE " + kServerRowid + " = ? AND " + version
-                         + " = ? AND pg_try_advisory_xact_lock_shared(?::int, ?::int)",
+                         + " = ? AND pg_try_advisory_xact_lock_shared(?::int, ?::int) AND tableoid = ?::oid",
                      p);
     if (!r)
         return err;
     if (QByteArray(PQcmdTuples(r.get())) == "0") {
         QString text;
-        const int code = unchanged(session, m_name, m_rowid, text);
+        const int code = whyUnchanged(m_rowid, text);
         return TableImpl::fail(code, text);
     }
     // The sequence goes on from where the deleted record stood.
@@ -741,8 +774,16 @@ int PgTable::emptyTable()
 {
     if (requireOpen(true) != Ok)
         return err;
-    if (!run("DELETE FROM " + m_table, {}))
+    PgParams p;
+    p.add(m_oid);
+    PgResult r = run("DELETE FROM " + m_table + " WHERE tableoid = ?::oid", p);
+    if (!r)
         return err;
+    if (QByteArray(PQcmdTuples(r.get())) == "0") {
+        QString text;
+        if (whyUnchanged(0, text) == AccessDenied)
+            return TableImpl::fail(AccessDenied, text);
+    }
     toEdge();
     return ok();
 }
@@ -822,7 +863,7 @@ Status PgTable::rewrite(const std::vector<qint64>& positions, const Record& valu
     for (int field : fields)
         sql += m_columns[size_t(field)] + " = ?, ";
     sql += version + " = " + version + " + 1 WHERE " + kServerRowid
-           + " = ? AND pg_try_advisory_xact_lock_shared(?::int, ?::int)";
+           + " = ? AND pg_try_advisory_xact_lock_shared(?::int, ?::int) AND tableoid = ?::oid";
     for (qint64 position : positions) {
         if (session.heldByOtherHandle(m_name, position, this))
             return Status(RecordHeld, QStringLiteral("The record is held by another workstation"));
@@ -832,15 +873,16 @@ Status PgTable::rewrite(const std::vector<qint64>& positions, const Record& valu
         p.add(position);
         p.add(qint64(session.holdKey(m_name)));
         p.add(qint64(qint32(position)));
+        p.add(m_oid);
         Status failure;
         PgResult r = session.run(sql, p, failure);
         if (!r)
-            return failure;
+            return failure.code == NoFile ? Status(AccessDenied, replacedText(), failure.engine) : failure;
         if (QByteArray(PQcmdTuples(r.get())) == "0") {
             QString text;
-            const int code = unchanged(session, m_name, position, text);
-            return Status(code == RecordHeld ? RecordHeld : NoRecord,
-                          code == RecordHeld ? text : QStringLiteral("The record is no longer in %1").arg(def.name));
+            const int code = whyUnchanged(position, text);
+            return Status(code == RecordChanged ? NoRecord : code,
+                          code == RecordChanged ? QStringLiteral("The record is no longer in %1").arg(def.name) : text);
         }
         ++done;
     }

@@ -18,9 +18,11 @@ public:
 
     bool isOpen() const override { return m_open; }
     int openMode() const override { return m_access; }
+    // A transaction's target on the server names this schema.
+    static constexpr char kServerTarget[] = "server";
     std::pair<QByteArray, QByteArray> sqlTarget() const override
     {
-        return m_open ? std::make_pair(QByteArray("server"), m_table) : std::pair<QByteArray, QByteArray>{};
+        return m_open ? std::make_pair(QByteArray(kServerTarget), m_table) : std::pair<QByteArray, QByteArray>{};
     }
 
     int open(int access) override;
@@ -54,6 +56,8 @@ public:
 
     // The server's column types of a description, as the catalogue spells them.
     static QByteArray columnType(const FieldDef& f);
+    // A field of a record in the server's text form, as every statement binds it.
+    static QByteArray valueText(const Record& r, int field);
 
 private:
     using Cells = std::vector<std::pair<qint64, QByteArray>>;
@@ -65,6 +69,10 @@ private:
     int requireOpen(bool write);
     int requireCurrent(bool write);
     int requireChangeable();
+    // Why a change by row id found nothing: the table is not the one opened (AccessDenied), the
+    // record is held elsewhere (RecordHeld) or it was changed or deleted (RecordChanged).
+    int whyUnchanged(qint64 rowid, QString& text);
+    QString replacedText() const;
     Status checkLayout();
     QByteArray createSql() const;
     void makeChangeSql();
@@ -101,6 +109,9 @@ private:
     int m_access = 0;
     QString m_name;      // upper-case table name
     QByteArray m_table;  // quoted
+    // The server's number for the table opened: a table dropped and made again under the same
+    // name has another, so changes aimed at the old one find nothing instead of a stranger.
+    QByteArray m_oid;
     quint64 m_epoch = 0;
     int m_recoverMs = 0;
     bool m_streaming = false;

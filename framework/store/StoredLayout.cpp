@@ -2,6 +2,7 @@
 
 #include "store/FieldBinding.h"
 #include "store/LockFile.h"
+#include "store/PgLayout.h"
 #include "store/Record.h"
 #include "store/ServerStore.h"
 #include "store/Session.h"
@@ -200,6 +201,8 @@ bool lockExclusive(LockFile& lock, const QString& file, const QString& table)
 int readStoredColumns(const QString& openName, const QString& owner, std::vector<StoredColumn>& columns,
                       QString& errorText)
 {
+    if (serverInUse())
+        return serverStoredColumns(openName, columns, errorText);
     const TableLocation at = locateTable(openName);
     if (!QFileInfo::exists(at.file)) {
         errorText = QStringLiteral("File not found: %1").arg(at.file);
@@ -216,6 +219,8 @@ int readStoredColumns(const QString& openName, const QString& owner, std::vector
 int readStoredRows(const QString& openName, const QString& owner,
                    const std::function<bool(const std::vector<QVariant>& values)>& row, QString& errorText)
 {
+    if (serverInUse())
+        return serverStoredRows(openName, row, errorText);
     const TableLocation at = locateTable(openName);
     if (!QFileInfo::exists(at.file)) {
         errorText = QStringLiteral("File not found: %1").arg(at.file);
@@ -248,9 +253,7 @@ LayoutOutcome rebuildStoredTable(const TableDef& current, const CarryOverPlan& p
 {
     LayoutOutcome out;
     if (serverInUse())
-        return stopped(Status(StoreFailure, QStringLiteral("%1 has an earlier layout on the database server; bring it "
-                                                           "up to date in a data folder and copy it over again")
-                                                .arg(current.name)));
+        return rebuildServerTable(current, plan);
     Session& session = Session::current();
     if (session.inTransaction() || session.streaming())
         return stopped(

@@ -1,8 +1,11 @@
 #include "store/Transaction.h"
 
 #include "store/PgSession.h"
+#include "store/PgTable.h"
 #include "store/ServerStore.h"
 #include "store/Table.h"
+
+#include <algorithm>
 
 namespace hal::store {
 
@@ -34,7 +37,12 @@ void Transaction::start(const std::vector<SqlTarget>& targets, int timeoutMs, If
         m_status = session.begin(targets, timeoutMs);
         m_owned = m_status.ok();
     };
-    if (serverInUse())
+    m_server = serverInUse();
+    if (m_server && !targets.empty()) {
+        m_server = std::any_of(targets.begin(), targets.end(),
+                               [](const SqlTarget& t) { return t.first == PgTable::kServerTarget; });
+    }
+    if (m_server)
         startOn(PgSession::current());
     else
         startOn(Session::current());
@@ -56,7 +64,7 @@ Status Transaction::commit()
     auto commitOn = [this](auto& session) {
         return m_nested.isEmpty() ? session.commit() : session.releaseNested(m_nested);
     };
-    return serverInUse() ? commitOn(PgSession::current()) : commitOn(Session::current());
+    return m_server ? commitOn(PgSession::current()) : commitOn(Session::current());
 }
 
 void Transaction::rollback()
@@ -70,7 +78,7 @@ void Transaction::rollback()
         else
             session.rollbackNested(m_nested);
     };
-    if (serverInUse())
+    if (m_server)
         rollbackOn(PgSession::current());
     else
         rollbackOn(Session::current());

@@ -47,6 +47,9 @@ private:
     Status m_status;
     bool m_owned = false;  // began here and not yet ended
     QByteArray m_nested;   // the savepoint of a nested unit
+    // On the server's session or the data folder's: the chosen backend's, unless every table
+    // is kept in the data folder whatever is chosen (a utility's own tables).
+    bool m_server = false;
 };
 
 }  // namespace hal::store

@@ -182,6 +182,8 @@ protected:
 
 TEST_F(DataUpgradeTest, TheEarlierReleasesDiaryIsTakenOverWhenTheCurrentFileIsMissing)
 {
+    if (storeOnServer())
+        GTEST_SKIP() << "an earlier release kept its files in the data folder only";
     writeOldDiary("DATA\\DIARY.TPS\\!DIARY", QString());
     std::vector<StoredColumn> columns;
     QString error;
@@ -224,6 +226,8 @@ TEST_F(DataUpgradeTest, TheEarlierReleasesDiaryIsTakenOverWhenTheCurrentFileIsMi
 
 TEST_F(DataUpgradeTest, TheEarlierReleasesOptionsGetTheNewFieldsStartingValues)
 {
+    if (storeOnServer())
+        GTEST_SKIP() << "an earlier release kept its files in the data folder only";
     writeOldOptions("DATA\\OPTIONS.TPS", QString());
     FILEMANAGER& o = open(optionsTable());
     o.table().setOrder(-1);

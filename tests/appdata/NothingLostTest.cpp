@@ -136,6 +136,9 @@ protected:
 
     void expectSoundFiles()
     {
+        // A database server keeps its tables in storage of its own, which it checks itself.
+        if (storeOnServer())
+            return;
         for (const TableDef* def : {&diaryTable(), &archiveTable(), &driverTable(), &truckTable()})
             EXPECT_EQ(integrity(*def), "ok") << def->name.toStdString();
     }
@@ -159,6 +162,8 @@ int killsWanted()
 
 TEST_F(NothingLost, AStationKilledAtAnyStepOfTheArchivingCommitLeavesTheJobDayInExactlyOneTable)
 {
+    if (storeOnServer())
+        GTEST_SKIP() << "the kills are injected into the file engine's writes; the server commits on its own side";
     QStringList outcomes;
     bool superJournalSeen = false;
     int step = 1;

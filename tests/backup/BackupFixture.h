@@ -3,6 +3,7 @@
 // presenter and a launcher that records instead of opening or starting anything.
 #include "BackupFolders.h"
 #include "BackupWindow.h"
+#include "RestoreWindow.h"
 #include "TestSupport.h"
 #include "errors/ScriptedPresenter.h"
 #include "store/Schema.h"
@@ -10,7 +11,9 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QMap>
+#include <QPushButton>
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -78,6 +81,29 @@ private:
     ScriptedPresenter* m_script = nullptr;
     QByteArray m_previousTemp;
     QByteArray m_previousTmp;
+};
+
+// "Restore Data Files", opened from the backup window.
+class RestoreFixture : public BackupFixture {
+protected:
+    using Answers = std::vector<std::pair<QString, int>>;
+    // Opens "Restore Data Files" from the backup window and lets `use` work it; the messages it
+    // brings up are answered in turn.
+    void throughRestoreWindow(BackupWindow& window, const Answers& answers, std::function<void(RestoreWindow&)> use)
+    {
+        script().expectDialog(QStringLiteral("Restore Data Files"), [use](QDialog& dialog) {
+            use(static_cast<RestoreWindow&>(dialog));
+            return int(QDialog::Rejected);
+        });
+        for (const auto& [title, answer] : answers)
+            script().expectMessage(title, answer);
+        control<QPushButton>(window, "restore")->click();
+    }
+    static void pressRestoreData(RestoreWindow& window)
+    {
+        if (auto* button = control<QPushButton>(window, "restoreData"))
+            button->click();
+    }
 };
 
 // Standard tools, so archives are read by something other than the library that wrote them.

@@ -53,27 +53,7 @@ QStringList rowsOf(QTreeWidget& list)
     return rows;
 }
 
-class Restore : public BackupFixture {
-protected:
-    using Answers = std::vector<std::pair<QString, int>>;
-    // Opens "Restore Data Files" from the backup window and lets `use` work it; the messages it
-    // brings up are answered in turn.
-    void throughRestoreWindow(BackupWindow& window, const Answers& answers, std::function<void(RestoreWindow&)> use)
-    {
-        script().expectDialog(QStringLiteral("Restore Data Files"), [use](QDialog& dialog) {
-            use(static_cast<RestoreWindow&>(dialog));
-            return int(QDialog::Rejected);
-        });
-        for (const auto& [title, answer] : answers)
-            script().expectMessage(title, answer);
-        control<QPushButton>(window, "restore")->click();
-    }
-    static void pressRestoreData(RestoreWindow& window)
-    {
-        if (auto* button = control<QPushButton>(window, "restoreData"))
-            button->click();
-    }
-};
+class Restore : public RestoreFixture {};
 
 TEST_F(Restore, RoundTripBringsBackTheBackedUpDataByteForByte)
 {

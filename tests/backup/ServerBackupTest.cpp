@@ -1,8 +1,11 @@
 // A backup of an office whose tables live on a database server holds the server's dump, and
 // restoring it brings the server's tables back as they were, all or nothing. Needs the test
 // database server (the suite's run against it); skipped otherwise.
+#include "BackupFixture.h"
+#include "DiaryInUse.h"
 #include "ServerData.h"
 #include "TestSupport.h"
+#include "platform/MachineSettings.h"
 #include "store/Table.h"
 
 #include <QDir>
@@ -107,6 +110,109 @@ TEST_F(ServerBackup, ADamagedDumpChangesNothingOnTheServer)
     EXPECT_FALSE(s.ok());
     EXPECT_TRUE(s.text.contains("pg_restore")) << s.text.toStdString();
     EXPECT_EQ(customers(), (QStringList{"Ash", "Birch"}));
+}
+
+// The diary's activity list: each workstation's last login and logout.
+enum Activity { ActID, ActWorkstation, ActUser, ActLoginDate, ActLoginTime, ActLogoutDate, ActLogoutTime };
+TableDef activityDef()
+{
+    TableDef d;
+    d.name = QStringLiteral("ACTIVITY");
+    d.prefix = QStringLiteral("ACT");
+    d.openName = diaryActivityTable;
+    d.fields = {longField("ACT:ActivityID"), textField("ACT:UserGUID", 50), textField("ACT:UserName", 20),
+                dateField("ACT:LoginDate"),  timeField("ACT:LoginTime"),    dateField("ACT:LogoutDate"),
+                timeField("ACT:LogoutTime")};
+    d.keys = {{"ACT:ByActivityID", {{ActID, false}}, true, false, true, true},
+              {"ACT:ByUserGUID", {{ActWorkstation, false}}, true, false, false, false}};
+    return d;
+}
+
+class ServerRestore : public hal::backup::test::RestoreFixture {
+protected:
+    void SetUp() override
+    {
+        RestoreFixture::SetUp();
+        if (!storeOnServer())
+            GTEST_SKIP() << "needs the test database server";
+        ASSERT_TRUE(platform::MachineSettings::write(QStringLiteral("UserGUID"), QStringLiteral("{THIS-ONE}")));
+    }
+
+    // A workstation's activity as the diary records it at login and logout.
+    void setActivity(const QString& workstation, int loginDay, int loginTime, int logoutDay, int logoutTime)
+    {
+        Table t(activityDef());
+        if (t.open() == NoFile) {
+            ASSERT_EQ(t.create(), Ok) << t.errorText().toStdString();
+            ASSERT_EQ(t.open(), Ok) << t.errorText().toStdString();
+        }
+        t.rec().clear();
+        t.rec().setText(ActWorkstation, workstation);
+        const bool known = t.fetch(ActWorkstation) == Ok;
+        if (!known) {
+            t.rec().clear();
+            t.rec().setNum(ActID, qint64(t.records()) + 1);
+            t.rec().setText(ActWorkstation, workstation);
+        }
+        t.rec().setNum(ActLoginDate, loginDay);
+        t.rec().setNum(ActLoginTime, loginTime);
+        t.rec().setNum(ActLogoutDate, logoutDay);
+        t.rec().setNum(ActLogoutTime, logoutTime);
+        ASSERT_EQ(known ? t.put() : t.add(), Ok) << t.errorText().toStdString();
+    }
+};
+
+TEST_F(ServerRestore, ARestoreIsAskedAboutWhileAnotherWorkstationIsLoggedIn)
+{
+    writeDiaryCustomer(QStringLiteral("Backed up"));
+    auto window = openWindow();
+    pressBackupData(*window);
+    ASSERT_TRUE(window->backupMade());
+
+    const struct {
+        const char* workstation;
+        int loginDay, loginTime, logoutDay, logoutTime;
+        bool asked;
+    } cases[] = {
+        {"{THIS-ONE}", 80000, 500, 79999, 900, false},  // this workstation's own login does not count
+        {"{OTHER}", 80000, 500, 80000, 400, true},      // logged in after its last logout
+        {"{OTHER}", 80000, 500, 79000, 900, true},      // an earlier day's logout
+        {"{OTHER}", 80000, 500, 80000, 600, false},     // logged out since
+        {"{THIRD}", 80001, 100, 0, 0, true},            // never logged out
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2/%3 - %4/%5")
+                         .arg(c.workstation)
+                         .arg(c.loginDay)
+                         .arg(c.loginTime)
+                         .arg(c.logoutDay)
+                         .arg(c.logoutTime)
+                         .toStdString());
+        setActivity(QString::fromLatin1(c.workstation), c.loginDay, c.loginTime, c.logoutDay, c.logoutTime);
+        writeDiaryCustomer(QStringLiteral("Changed since"));
+        EXPECT_EQ(otherWorkstationLoggedIn(), c.asked);
+        const Answers answers =
+            c.asked ? Answers{{QStringLiteral("Restore Data"), ButtonYes}, {QStringLiteral("Files in use"), ButtonNo}}
+                    : Answers{{QStringLiteral("Restore Data"), ButtonYes}, {QStringLiteral("Data Restored"), ButtonOk}};
+        throughRestoreWindow(*window, answers, [](RestoreWindow& restore) { pressRestoreData(restore); });
+        EXPECT_EQ(readDiaryCustomer(), c.asked ? "Changed since" : "Backed up");
+        EXPECT_TRUE(script().problems().isEmpty()) << script().problems().toStdString();
+        if (c.asked)  // the next case starts from everyone else logged out
+            setActivity(QString::fromLatin1(c.workstation), c.loginDay, c.loginTime, c.loginDay + 1, 0);
+    }
+
+    // With everyone logged out, a program that has the job table open is still asked about.
+    auto other = hal::test::startChild(QStringLiteral("holdDiary"));
+    ASSERT_TRUE(hal::test::waitForLine(*other, QStringLiteral("holding")));
+    EXPECT_FALSE(otherWorkstationLoggedIn());
+    writeDiaryCustomer(QStringLiteral("Changed since"));
+    throughRestoreWindow(*window,
+                         {{QStringLiteral("Restore Data"), ButtonYes}, {QStringLiteral("Files in use"), ButtonNo}},
+                         [](RestoreWindow& restore) { pressRestoreData(restore); });
+    EXPECT_EQ(readDiaryCustomer(), "Changed since");
+    other->write("\n");
+    other->closeWriteChannel();
+    EXPECT_TRUE(other->waitForFinished(20000));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/MachineSettings.h"
 #include "store/PgSession.h"
 #include "store/TableCopy.h"
+#include "store/Transaction.h"
 
 #include <QFileInfo>
 #include <libpq-fe.h>
@@ -147,6 +148,32 @@ TEST_F(ServerOnly, TablesAreMovedToTheServerAndBackWithCountsAndChecksums)
         EXPECT_EQ(down.tables[i].checksum, up.tables[i].checksum);
     }
     EXPECT_TRUE(QFileInfo::exists(elsewhere.file("DATA/Move.hdb")));
+}
+
+}  // namespace
+
+namespace {
+
+// quilsave keeps its backup list in the data folder while the office's tables are on the
+// server: a transaction over such a table belongs to the data folder's connection.
+TEST_F(ServerOnly, ATransactionOverADataFolderTableStaysInTheDataFolder)
+{
+    Table local(peopleDef(), Backend::DataFolder);
+    ASSERT_EQ(local.create(), Ok) << local.errorText().toStdString();
+    ASSERT_EQ(local.open(), Ok) << local.errorText().toStdString();
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "committed" : "rolled back");
+        Transaction transaction({&local}, 2);
+        ASSERT_TRUE(transaction.ok()) << transaction.status().text.toStdString();
+        ASSERT_EQ(addPerson(local, 1, "Ann", "York", 1), Ok) << local.errorText().toStdString();
+        if (keep) {
+            ASSERT_TRUE(transaction.commit().ok());
+        } else {
+            transaction.rollback();
+        }
+        EXPECT_EQ(local.records(), keep ? 1 : 0);
+    }
+    EXPECT_TRUE(QFileInfo::exists(folder.file("DATA/Test.hdb")));
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // Several workstations on one data folder, played by child processes of this test binary.
 #include "StoreFixture.h"
+#include "store/Sql.h"
+#include "store/SqlNames.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTextStream>
 #include <csignal>
 #include <cstdio>
+#include <libpq-fe.h>
 
 using namespace hal;
 using namespace hal::store;
@@ -77,6 +81,30 @@ HAL_TEST_CHILD(openTransaction)
     say("begun");
     waitForParent();
     return 0;
+}
+
+// Another station's tool removes the table (and, with "again", makes it anew with one record):
+// the file goes from the data folder, or the table is dropped on the server.
+HAL_TEST_CHILD(replaceTable)
+{
+    TableDef def = peopleDef();
+    if (storeOnServer()) {
+        PGconn* conn = PQconnectdb(qgetenv("HALLORANT_STORE_SERVER").constData());
+        PGresult* r = PQexec(conn, "DROP TABLE " + quoteIdent(serverTableName(def.openName)));
+        const bool dropped = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        PQfinish(conn);
+        if (!dropped)
+            return 1;
+    } else if (!QFile::remove(locateTable(def.openName).file)) {
+        return 1;
+    }
+    if (args.value(0) != "again")
+        return 0;
+    Table t(def);
+    if (t.create() != Ok || t.open() != Ok)
+        return 2;
+    return addPerson(t, 9, "Newcomer", "Leeds", 2) == Ok ? 0 : 3;
 }
 
 namespace {
@@ -205,6 +233,45 @@ TEST_F(Workstations, ABeginThatCannotLockInTimeFailsAndAKilledWriterLeavesNothin
     ASSERT_EQ(addPerson(t, 2, "after", "", 0), Ok);
     ASSERT_EQ(Table::commit(), Ok);
     EXPECT_EQ(t.records(), 2);
+}
+
+TEST_F(Workstations, ATableRemovedOrMadeAgainElsewhereRefusesChangesFromHandlesStillOpen)
+{
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "made again" : "removed");
+        Table t(def);
+        createAndOpen(t);
+        t.rec().setNum(ID, 1);
+        if (t.fetch(ByID) != Ok) {
+            ASSERT_EQ(addPerson(t, 1, "Original", "York", 1), Ok);
+        }
+        auto child = startChild("replaceTable", {again ? "again" : "remove"});
+        ASSERT_TRUE(child->waitForFinished(20000));
+        ASSERT_EQ(child->exitCode(), 0);
+
+        // The record read before is not the new table's record in its place.
+        t.rec().setText(Name, "Mine");
+        EXPECT_EQ(t.put(), AccessDenied) << t.errorText().toStdString();
+        if (storeOnServer()) {
+            EXPECT_TRUE(t.errorText().contains("PEOPLE was removed or replaced")) << t.errorText().toStdString();
+        }
+        EXPECT_EQ(t.erase(), AccessDenied) << t.errorText().toStdString();
+        if (!again) {
+            EXPECT_EQ(addPerson(t, 2, "Late", "York", 1), AccessDenied) << t.errorText().toStdString();
+        }
+        t.close();
+
+        Table later(def);
+        if (!again) {
+            EXPECT_EQ(later.open(), NoFile);
+            continue;
+        }
+        ASSERT_EQ(later.open(), Ok) << later.errorText().toStdString();
+        later.setOrder(ByID);
+        ASSERT_EQ(later.next(), Ok);
+        EXPECT_EQ(later.rec().text(Name), "Newcomer");
+        EXPECT_EQ(later.next(), NoRecord);
+    }
 }
 
 }  // namespace
