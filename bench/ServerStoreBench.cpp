@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <libpq-fe.h>
+#include <memory>
 #include <vector>
 
 using namespace hal;
@@ -38,6 +39,9 @@ public:
     {
         if (PQstatus(m_conn) != CONNECTION_OK)
             fail(QStringLiteral("raw: cannot connect: %1").arg(QString::fromUtf8(PQerrorMessage(m_conn))));
+        // "does not exist, skipping" and the like say nothing about the measurement.
+        PQsetNoticeProcessor(
+            m_conn, [](void*, const char*) {}, nullptr);
     }
     ~RawServer() { PQfinish(m_conn); }
     RawServer(const RawServer&) = delete;
@@ -257,51 +261,50 @@ int main(int argc, char** argv)
         for (int c = 0; c < int(def.fields.size()); ++c)
             insert += (c ? ", $" : "$") + QByteArray::number(c + 1);
         insert += ")";
-        QElapsedTimer timer;
-        Timing t;
+        std::unique_ptr<Table> ours;
+        QRandomGenerator oursJobs;
+        AddSide oursSide{[&](int) {
+                             raw.exec("DROP TABLE IF EXISTS " + oursTable);
+                             ours = std::make_unique<Table>(oursDef);
+                             if (ours->create() != Ok || ours->open() != Ok)
+                                 fail(QStringLiteral("cannot make the table for our adds: %1").arg(ours->errorText()));
+                             oursJobs = QRandomGenerator(99);
+                         },
+                         [&] { ours->stream(); },
+                         [&](int n) {
+                             fillJob(ours->rec(), oursJobs, firstId + n);
+                             if (ours->add() != Ok)
+                                 fail(QStringLiteral("add failed: %1").arg(ours->errorText()));
+                         },
+                         [&] {
+                             if (ours->flush() != Ok)
+                                 fail(QStringLiteral("flush failed: %1").arg(ours->errorText()));
+                         }};
+        // The raw side on a connection of its own, so that both sides' transactions are open at
+        // once as the adds take turns.
+        RawServer rawAdder(conninfo);
+        Record r(&def);
+        QRandomGenerator rawJobs;
+        std::vector<QByteArray> values(def.fields.size());
+        QByteArray statement;
+        AddSide rawSide{[&](int round) {
+                            rawAdder.exec("DROP TABLE IF EXISTS " + rawTable);
+                            rawAdder.exec("CREATE TABLE " + rawTable + " (LIKE " + table + " INCLUDING ALL)");
+                            statement = "c" + QByteArray::number(round);
+                            rawAdder.prepare(statement.constData(), insert);
+                            rawJobs = QRandomGenerator(99);
+                        },
+                        [&] { rawAdder.exec("BEGIN"); },
+                        [&](int n) {
+                            fillJob(r, rawJobs, firstId + n);
+                            for (int c = 0; c < int(def.fields.size()); ++c)
+                                values[size_t(c)] =
+                                    def.fields[size_t(c)].isText() ? r.utf8(c) : QByteArray::number(r.num(c));
+                            PQclear(rawAdder.run(statement.constData(), values));
+                        },
+                        [&] { rawAdder.exec("COMMIT"); }};
         constexpr int kRounds = 2;
-        for (int round = 0; round < kRounds; ++round) {
-            raw.exec("DROP TABLE IF EXISTS " + oursTable + "; DROP TABLE IF EXISTS " + rawTable);
-            raw.exec("CREATE TABLE " + rawTable + " (LIKE " + table + " INCLUDING ALL)");
-            raw.prepare(("c" + QByteArray::number(round)).constData(), insert);
-            Table ours(oursDef);
-            if (ours.create() != Ok || ours.open() != Ok)
-                fail(QStringLiteral("cannot make the table for our adds: %1").arg(ours.errorText()));
-            auto oursAdds = [&] {
-                QRandomGenerator jobs(99);
-                timer.start();
-                ours.stream();
-                for (int n = 0; n < kAdds; ++n) {
-                    fillJob(ours.rec(), jobs, firstId + n);
-                    if (ours.add() != Ok)
-                        fail(QStringLiteral("add failed: %1").arg(ours.errorText()));
-                }
-                if (ours.flush() != Ok)
-                    fail(QStringLiteral("flush failed: %1").arg(ours.errorText()));
-                return timer.nsecsElapsed() / 1e6;
-            };
-            auto rawAdds = [&] {
-                Record r(&def);
-                QRandomGenerator jobs(99);
-                timer.start();
-                raw.exec("BEGIN");
-                std::vector<QByteArray> values(def.fields.size());
-                for (int n = 0; n < kAdds; ++n) {
-                    fillJob(r, jobs, firstId + n);
-                    for (int c = 0; c < int(def.fields.size()); ++c)
-                        values[size_t(c)] = def.fields[size_t(c)].isText() ? r.utf8(c) : QByteArray::number(r.num(c));
-                    PQclear(raw.run(("c" + QByteArray::number(round)).constData(), values));
-                }
-                raw.exec("COMMIT");
-                return timer.nsecsElapsed() / 1e6;
-            };
-            if (round % 2 == 0) {
-                t.ours += oursAdds();
-                t.raw += rawAdds();
-            } else {
-                t.raw += rawAdds();
-                t.ours += oursAdds();
-            }
+        const Timing t = measureAdds(kRounds, kAdds, oursSide, rawSide, [&](int) {
             // Both tables must now hold the same job-days in the same order.
             const QByteArray check = "SELECT " + rowid + ", " + cols + " FROM %1 ORDER BY " + rowid;
             Digest oursDigest, rawDigest;
@@ -312,12 +315,13 @@ int main(int argc, char** argv)
                          .arg(oursDigest.rows)
                          .arg(kAdds));
             requireSame("(c) the added job-days", oursDigest, rawDigest);
-            ours.close();
-        }
+            ours->close();
+            ours.reset();
+        });
         raw.exec("DROP TABLE IF EXISTS " + oursTable + "; DROP TABLE IF EXISTS " + rawTable);
-        t.ours /= kRounds;
-        t.raw /= kRounds;
         report("(c) 100,000 adds, streaming vs one raw transaction", "store", t);
+        std::printf("    this program's own processor time per add: store %.1f us, raw %.1f us\n",
+                    t.oursCpu * 1000 / kAdds, t.rawCpu * 1000 / kAdds);
     }
     return 0;
 }
