@@ -10,11 +10,11 @@
 // (2) Renaming a driver named first in 10,000 job-days through the relation manager (one
 //     transaction: the driver, its absences, its job-days), against the same three raw UPDATEs
 //     in one transaction. The sides take turns renaming there and back; each result is checked.
-#include "BenchSupport.h"
 #include "data/CurrentUser.h"
 #include "data/DiaryData.h"
 #include "data/ExpressionVariables.h"
 #include "data/View.h"
+#include "BenchSupport.h"
 #include "errors/ScriptedPresenter.h"
 #include "tables/Tables.h"
 

@@ -155,10 +155,8 @@ int main(int argc, char** argv)
         // Raw, the same work: second name back to the first in all three tables.
         timer.start();
         bool done = rename(raw, "BEGIN IMMEDIATE", {}, {}) >= 0;
-        const int people =
-            rename(raw, "UPDATE drv.DRIVER SET DRIVER = ?1 WHERE DRIVER = ?2 COLLATE NOCASE", kSecond, kFirst);
-        const int absences =
-            rename(raw, "UPDATE abs.ABSENCE SET DRIVER = ?1 WHERE DRIVER = ?2 COLLATE NOCASE", kSecond, kFirst);
+        const int people = rename(raw, "UPDATE drv.DRIVER SET DRIVER = ?1 WHERE DRIVER = ?2 COLLATE NOCASE", kSecond, kFirst);
+        const int absences = rename(raw, "UPDATE abs.ABSENCE SET DRIVER = ?1 WHERE DRIVER = ?2 COLLATE NOCASE", kSecond, kFirst);
         const int jobs = rename(raw, kDiaryUpdate, kSecond, kFirst);
         done = rename(raw, "COMMIT", {}, {}) >= 0 && done;
         rawAll = timer.nsecsElapsed() / 1e6;

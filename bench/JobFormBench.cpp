@@ -15,12 +15,12 @@
 #include "BenchSupport.h"
 #include "data/CurrentUser.h"
 #include "data/DiaryData.h"
-#include "diary/WholeJobQuestion.h"
 #include "errors/Presenter.h"
 #include "jobform/JobDays.h"
 #include "jobform/JobRecord.h"
 #include "jobform/SpanDays.h"
 #include "jobform/UpdateDIARY.h"
+#include "diary/WholeJobQuestion.h"
 #include "platform/Shell.h"
 #include "startup/Globals.h"
 #include "tables/Tables.h"
@@ -102,23 +102,19 @@ public:
         m_names = raw.prepare("SELECT DATE, DRIVER1, DRIVER2, DRIVER3, TRUCKREGNO1, TRUCKREGNO2, TRUCKREGNO3 FROM DIARY"
                               " WHERE DIARYID = ?1");
         m_update = raw.prepare("UPDATE DIARY SET " + sets + ", HALVERSION_ = HALVERSION_ + 1 WHERE rowid = ?"
-                               + QByteArray::number(m_columns + 1) + " AND HALVERSION_ = ?"
-                               + QByteArray::number(m_columns + 2));
+                               + QByteArray::number(m_columns + 1) + " AND HALVERSION_ = ?" + QByteArray::number(m_columns + 2));
         m_insert = raw.prepare("INSERT INTO DIARY (" + cols + ", HALVERSION_) VALUES (" + marks + ", 1)");
         m_maxId = raw.prepare("SELECT MAX(DIARYID) FROM DIARY");
-        m_tallyJobs =
-            raw.prepare("SELECT DIARYID, DATE, DRIVER1, TRUCKREGNO1, DRIVER2, TRUCKREGNO2, DRIVER3, TRUCKREGNO3"
-                        " FROM DIARY WHERE DATE = ?1 ORDER BY DATE, DEPOTTIME, rowid");
-        m_tallyAbsences =
-            raw.prepare("SELECT DRIVER, FROMDATE, TODATE FROM ab.ABSENCE WHERE TODATE >= ?1 ORDER BY TODATE, rowid");
+        m_tallyJobs = raw.prepare("SELECT DIARYID, DATE, DRIVER1, TRUCKREGNO1, DRIVER2, TRUCKREGNO2, DRIVER3, TRUCKREGNO3"
+                                  " FROM DIARY WHERE DATE = ?1 ORDER BY DATE, DEPOTTIME, rowid");
+        m_tallyAbsences = raw.prepare("SELECT DRIVER, FROMDATE, TODATE FROM ab.ABSENCE WHERE TODATE >= ?1 ORDER BY TODATE, rowid");
         m_dayJobs = raw.prepare("SELECT * FROM DIARY WHERE DATE = ?1 ORDER BY DATE, DEPOTTIME, rowid");
         m_dayAbsences = raw.prepare("SELECT * FROM ab.ABSENCE WHERE TODATE >= ?1 ORDER BY TODATE, rowid");
         // The block key ignores case, as the form's view reads it; so its index serves only a
         // comparison without case.
         m_block = raw.prepare("SELECT DIARYID FROM DIARY WHERE BLOCKID = ?1 COLLATE NOCASE"
                               " ORDER BY BLOCKID COLLATE NOCASE, DATE, rowid");
-        m_countBlock =
-            raw.prepare("SELECT COUNT(*), MIN(VOLUME), MAX(VOLUME) FROM DIARY WHERE BLOCKID = ?1 COLLATE NOCASE");
+        m_countBlock = raw.prepare("SELECT COUNT(*), MIN(VOLUME), MAX(VOLUME) FROM DIARY WHERE BLOCKID = ?1 COLLATE NOCASE");
     }
     ~RawJob()
     {
@@ -252,8 +248,7 @@ public:
         if (sqlite3_step(m_names) == SQLITE_ROW) {
             date = sqlite3_column_int(m_names, 0);
             for (int c = 1; c <= 6; ++c)
-                (c <= 3 ? drivers : trucks)
-                    << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(m_names, c)));
+                (c <= 3 ? drivers : trucks) << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(m_names, c)));
         }
         sqlite3_reset(m_names);
     }
@@ -328,38 +323,39 @@ int main(int argc, char** argv)
                 add(t);
             return true;
         };
-        const bool ok = fill(app::absenceTable(),
-                             [&](store::Table& a) {
-                                 for (int i = 0; i < 3000; ++i) {
-                                     a.rec().clear();
-                                     const int from = kFirstDate + rng.bounded(kDays);
-                                     a.rec().setText(ABS::Driver, QStringLiteral("Driver %1").arg(rng.bounded(30)));
-                                     a.rec().setNum(ABS::FromDate, from);
-                                     a.rec().setNum(ABS::ToDate, from + rng.bounded(14));
-                                     a.rec().setText(ABS::Reason, QStringLiteral("HOLIDAY"));
-                                     a.add();
-                                 }
-                             })
-                        && fill(app::truckTable(),
-                                [](store::Table& t) {
-                                    for (int n = 10; n < 40; ++n) {
-                                        t.rec().clear();
-                                        t.rec().setText(app::TRU::TruckRegNo, QStringLiteral("YX%1 ABC").arg(n));
-                                        t.add();
-                                    }
-                                })
-                        && fill(app::driverTable(),
-                                [](store::Table& t) {
-                                    for (int n = 0; n < 30; ++n) {
-                                        t.rec().clear();
-                                        t.rec().setText(app::DRI::Driver, QStringLiteral("Driver %1").arg(n));
-                                        t.add();
-                                    }
-                                })
-                        && fill(app::optionsTable(), [](store::Table& t) {
-                               app::setOptionsDefaults(t.rec(), QStringLiteral("4.14"));
-                               t.add();
-                           });
+        const bool ok =
+            fill(app::absenceTable(),
+                 [&](store::Table& a) {
+                     for (int i = 0; i < 3000; ++i) {
+                         a.rec().clear();
+                         const int from = kFirstDate + rng.bounded(kDays);
+                         a.rec().setText(ABS::Driver, QStringLiteral("Driver %1").arg(rng.bounded(30)));
+                         a.rec().setNum(ABS::FromDate, from);
+                         a.rec().setNum(ABS::ToDate, from + rng.bounded(14));
+                         a.rec().setText(ABS::Reason, QStringLiteral("HOLIDAY"));
+                         a.add();
+                     }
+                 })
+            && fill(app::truckTable(),
+                    [](store::Table& t) {
+                        for (int n = 10; n < 40; ++n) {
+                            t.rec().clear();
+                            t.rec().setText(app::TRU::TruckRegNo, QStringLiteral("YX%1 ABC").arg(n));
+                            t.add();
+                        }
+                    })
+            && fill(app::driverTable(),
+                    [](store::Table& t) {
+                        for (int n = 0; n < 30; ++n) {
+                            t.rec().clear();
+                            t.rec().setText(app::DRI::Driver, QStringLiteral("Driver %1").arg(n));
+                            t.add();
+                        }
+                    })
+            && fill(app::optionsTable(), [](store::Table& t) {
+                   app::setOptionsDefaults(t.rec(), QStringLiteral("4.14"));
+                   t.add();
+               });
         if (!ok)
             return fail("cannot prepare the tables");
         std::printf("DIARY: %lld job-days\n", diary.records());

@@ -142,7 +142,6 @@ int main(int argc, char** argv)
     std::printf("resident memory in the last run: start %ld KB, peak %ld KB; every 100 pages:", memStart, memPeak);
     for (long m : memAt)
         std::printf(" %ld", m);
-    std::printf("\nlast customer shown after paging: %s (checksum %llu)\n", qPrintable(lastShown),
-                static_cast<unsigned long long>(sum));
+    std::printf("\nlast customer shown after paging: %s (checksum %llu)\n", qPrintable(lastShown), static_cast<unsigned long long>(sum));
     return 0;
 }
