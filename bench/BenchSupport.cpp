@@ -145,6 +145,9 @@ quint64 addColumn(quint64 h, quint64 value) { return (h ^ value) * 0x100000001b3
 
 }  // namespace
 
+quint64 hashText(quint64 h, const char* text, size_t bytes) { return addColumn(h, textHash(text, bytes)); }
+quint64 hashNumber(quint64 h, qint64 value) { return addColumn(h, mix(quint64(value))); }
+
 quint64 touchRow(sqlite3_stmt* st, int firstColumn, int columns)
 {
     quint64 h = 0;
@@ -152,9 +155,9 @@ quint64 touchRow(sqlite3_stmt* st, int firstColumn, int columns)
         if (sqlite3_column_type(st, c) == SQLITE_TEXT) {
             const std::string copy(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
                                    size_t(sqlite3_column_bytes(st, c)));
-            h = addColumn(h, textHash(copy.data(), copy.size()));
+            h = hashText(h, copy.data(), copy.size());
         } else {
-            h = addColumn(h, mix(quint64(sqlite3_column_int64(st, c))));
+            h = hashNumber(h, sqlite3_column_int64(st, c));
         }
     }
     return h;
@@ -166,9 +169,9 @@ quint64 touchRecord(const store::Record& r)
     for (int f = 0; f < r.size(); ++f) {
         if (r.def()->fields[size_t(f)].isText()) {
             const QByteArray& t = r.utf8(f);
-            h = addColumn(h, textHash(t.constData(), size_t(t.size())));
+            h = hashText(h, t.constData(), size_t(t.size()));
         } else {
-            h = addColumn(h, mix(quint64(r.num(f))));
+            h = hashNumber(h, r.num(f));
         }
     }
     return h;

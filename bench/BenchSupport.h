@@ -76,6 +76,9 @@ inline quint64 touchRow(sqlite3_stmt* st, int columns) { return touchRow(st, 0, 
 inline quint64 touchRow(sqlite3_stmt* st) { return touchRow(st, 0, sqlite3_column_count(st)); }
 // The same hash over a record buffer.
 quint64 touchRecord(const store::Record& r);
+// The hash of the values so far, `h`, with the next column's value added.
+quint64 hashText(quint64 h, const char* text, size_t bytes);
+quint64 hashNumber(quint64 h, qint64 value);
 
 // What one side returned, in order: how many rows, and a hash over their row ids and contents.
 struct Digest {

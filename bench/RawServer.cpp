@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace hal::bench {
 
@@ -83,6 +84,24 @@ void readRows(PGresult* r, const TableDef& def, Record& into, Digest& d, qint64 
         d.add(std::strtoll(PQgetvalue(r, row, 0), nullptr, 10), touchRecord(into));
     }
     PQclear(r);
+}
+
+quint64 touchRow(const PGresult* r, int row, int firstColumn)
+{
+    // The server's type numbers of its integers: bigint, smallint, integer.
+    constexpr Oid kInt8 = 20, kInt2 = 21, kInt4 = 23;
+    quint64 h = 0;
+    for (int c = firstColumn; c < PQnfields(r); ++c) {
+        const Oid type = PQftype(r, c);
+        const char* v = PQgetvalue(r, row, c);
+        if (type == kInt8 || type == kInt2 || type == kInt4) {
+            h = hashNumber(h, std::strtoll(v, nullptr, 10));
+        } else {
+            const std::string copy(v, size_t(PQgetlength(r, row, c)));
+            h = hashText(h, copy.data(), copy.size());
+        }
+    }
+    return h;
 }
 
 QByteArray quotedColumns(const TableDef& def)

@@ -38,6 +38,10 @@ private:
 // the record buffer `into`, the row id from column 0; clears `r`.
 void readRows(PGresult* r, const store::TableDef& def, store::Record& into, Digest& d, qint64 limit = 1 << 30);
 
+// Reads the columns of a row from `firstColumn` on as a program must (numbers converted, text
+// copied) and returns a hash of the values.
+quint64 touchRow(const PGresult* r, int row, int firstColumn);
+
 // A table's columns as the server names them, comma-separated, in field order.
 QByteArray quotedColumns(const store::TableDef& def);
 
