@@ -14,6 +14,13 @@ namespace hal::store {
 namespace {
 constexpr int kFirstBatch = 24;
 constexpr int kFirstRangeBatch = 64;
+// A batch costs a round trip to the server whatever its size, so reads that go on past their
+// first batch grow fast: a range or a quick scan is read to its end more often than not. A quick
+// scan says so from the start.
+constexpr int kMaxBatch = 64;
+constexpr int kMaxRangeBatch = 512;
+constexpr int kFirstQuickBatch = 512;
+constexpr int kMaxQuickBatch = 4096;
 
 // A decimal kept scaled by 10^places in the record, written as the server's numeric.
 QByteArray decimalText(qint64 scaled, int places)
@@ -464,7 +471,7 @@ int PgTable::fill(int dir)
     }
     // The limit is written into the text: with it as a value the server would plan every batch
     // anew, since a plan for an unknown limit looks far dearer than one for a known one.
-    const int limit = m_batchSize;
+    const int limit = m_quickScan ? qMax(m_batchSize, kFirstQuickBatch) : m_batchSize;
     QByteArray sql = m_batchSql;
     if (sql.endsWith('?'))
         sql.chop(1);
@@ -501,7 +508,9 @@ int PgTable::fill(int dir)
     m_batchDir = dir;
     m_batchLast = count < limit;
     m_batchPartial = !readFields.empty();
-    m_batchSize = qMin(m_batchSize * 2, m_quickScan || m_fixed > 0 ? 512 : 64);
+    m_batchSize = m_quickScan   ? qMin(limit * 4, kMaxQuickBatch)
+                  : m_fixed > 0 ? qMin(limit * 8, kMaxRangeBatch)
+                                : qMin(limit * 2, kMaxBatch);
     return Ok;
 }
 

@@ -116,6 +116,53 @@ TEST_F(TableBasics, EveryOrderReadsLikeASortForwardBackwardAndFromAValue)
     }
 }
 
+// A quick scan reads ahead in batches of thousands of records: thousands are read here, in
+// both directions, whole and in a range, so that the reading crosses from batch to batch.
+TEST_F(TableBasics, AQuickScanReadsLikeASortAcrossItsLargeBatches)
+{
+    const QStringList towns = {"York", "leeds", "Hull", "york"};
+    std::vector<Row> rows;
+    QRandomGenerator rng(7);
+    ASSERT_EQ(table.stream(), Ok);
+    for (int i = 1; i <= 6000; ++i) {
+        const QString name = QStringLiteral("N%1").arg(rng.bounded(50));
+        const QString town = towns[rng.bounded(int(towns.size()))];
+        const int born = 40000 + rng.bounded(30);
+        ASSERT_EQ(addPerson(table, i, name, town, born), Ok);
+        rows.push_back({table.position(), i, name, town, born});
+    }
+    ASSERT_EQ(table.flush(), Ok);
+    ASSERT_EQ(table.send(QStringLiteral("QUICKSCAN=on")), Ok);
+    for (const bool inRange : {false, true}) {
+        for (int key : {ByTownName, ByBornDesc}) {
+            if (inRange && key != ByTownName)
+                continue;
+            SCOPED_TRACE(def.keys[key].name.toStdString() + (inRange ? " in York" : ""));
+            std::vector<qint64> want;
+            for (const Row& r : expectedOrder(rows, key)) {
+                if (!inRange || r.town.compare("york", Qt::CaseInsensitive) == 0)
+                    want.push_back(r.rowid);
+            }
+            std::vector<qint64> forward, backward;
+            for (const bool ahead : {true, false}) {
+                table.rec().clear();
+                table.rec().setText(Town, "YORK");
+                ASSERT_EQ(table.setOrder(key), Ok);
+                if (inRange) {
+                    ASSERT_EQ(table.setRange(1), Ok);
+                }
+                std::vector<qint64>& into = ahead ? forward : backward;
+                while ((ahead ? table.next() : table.previous()) == Ok)
+                    into.push_back(table.position());
+                EXPECT_EQ(table.error(), NoRecord);
+            }
+            std::reverse(backward.begin(), backward.end());
+            EXPECT_EQ(forward, want);
+            EXPECT_EQ(backward, want);
+        }
+    }
+}
+
 TEST_F(TableBasics, ARangeHoldsTheLeadingComponentsToTheBuffersValues)
 {
     const QStringList towns = {"York", "york", "Leeds", "Hull", "YORK ", "Yorkshire"};
