@@ -103,19 +103,8 @@ public:
         typed = stored;
         shown = day;
 
-        clearTally();
-        r = m_raw.run("tally_jobs", {date});
-        for (int row = 0; row < PQntuples(r); ++row) {
-            for (int pair = 0; pair < 3; ++pair)
-                countSlots(nameAt(r, row, 2 + 2 * pair), nameAt(r, row, 3 + 2 * pair));
-        }
-        PQclear(r);
-        r = m_raw.run("tally_absences", {date});
-        for (int row = 0; row < PQntuples(r); ++row)
-            countAbsence(nameAt(r, row, 0), std::atoi(PQgetvalue(r, row, 1)), day);
-        PQclear(r);
-        readList(m_raw.run("day_list", {date}), dayRows);
-        readList(m_raw.run("absence_list", {date}), absenceRows);
+        tally(day);
+        lists(day);
     }
 
     Digest programNotes() override { return notesOf(m_dayNotes); }
@@ -123,6 +112,17 @@ public:
 
     void explain(const std::vector<int>& dates) override
     {
+        QElapsedTimer timer;
+        timer.start();
+        for (int day : dates)
+            tally(day);
+        const double tallyMs = timer.nsecsElapsed() / 1e6;
+        timer.start();
+        for (int day : dates)
+            lists(day);
+        const double listsMs = timer.nsecsElapsed() / 1e6;
+        std::printf("    raw per change: tally %.2f ms, both lists %.2f ms\n", tallyMs / double(dates.size()),
+                    listsMs / double(dates.size()));
         std::printf("    raw plans (first date):\n");
         for (const char* statement : {"tally_jobs", "tally_absences", "day_list", "absence_list"}) {
             std::printf("    %s\n", statement);
@@ -132,6 +132,29 @@ public:
     }
 
 private:
+    void tally(int day)
+    {
+        const QByteArray date = QByteArray::number(day);
+        clearTally();
+        PGresult* r = m_raw.run("tally_jobs", {date});
+        for (int row = 0; row < PQntuples(r); ++row) {
+            for (int pair = 0; pair < 3; ++pair)
+                countSlots(nameAt(r, row, 2 + 2 * pair), nameAt(r, row, 3 + 2 * pair));
+        }
+        PQclear(r);
+        r = m_raw.run("tally_absences", {date});
+        for (int row = 0; row < PQntuples(r); ++row)
+            countAbsence(nameAt(r, row, 0), std::atoi(PQgetvalue(r, row, 1)), day);
+        PQclear(r);
+    }
+
+    void lists(int day)
+    {
+        const QByteArray date = QByteArray::number(day);
+        readList(m_raw.run("day_list", {date}), dayRows);
+        readList(m_raw.run("absence_list", {date}), absenceRows);
+    }
+
     static QByteArray nameAt(const PGresult* r, int row, int column)
     {
         return tallyName(PQgetvalue(r, row, column), PQgetlength(r, row, column));
