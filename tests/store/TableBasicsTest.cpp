@@ -2,9 +2,9 @@
 #include "StoreFixture.h"
 #include "store/StationFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QDir>
 #include <algorithm>
 #include <thread>
 
@@ -98,9 +98,8 @@ TEST_F(TableBasics, EveryOrderReadsLikeASortForwardBackwardAndFromAValue)
         table.rec().setNum(Born, middle.born);
         ASSERT_EQ(table.setOrderFrom(key), Ok);
         ASSERT_EQ(table.next(), Ok);
-        const auto firstAtOrAfter = std::find_if(expected.begin(), expected.end(), [&](const Row& r) {
-            return keyCompare(r, middle, key) >= 0;
-        });
+        const auto firstAtOrAfter = std::find_if(expected.begin(), expected.end(),
+                                                 [&](const Row& r) { return keyCompare(r, middle, key) >= 0; });
         EXPECT_EQ(table.position(), firstAtOrAfter->rowid);
         // Reading on continues in order from there.
         size_t at = size_t(firstAtOrAfter - expected.begin());
@@ -219,7 +218,8 @@ TEST_F(TableBasics, CaseIsFoldedForAsciiLettersOnlyAndTextSortsByItsBytes)
 {
     // Both backends must agree: punctuation between the upper- and lower-case letters, letters
     // beyond ASCII compared as they are.
-    const QStringList names = {"zebra", "_under", "Émile", "apple", "[x", "émile", "Apple", "~tilde", "Zebra", "éclair"};
+    const QStringList names = {"zebra", "_under", "Émile",  "apple", "[x",
+                               "émile", "Apple",  "~tilde", "Zebra", "éclair"};
     std::vector<Row> rows;
     for (int i = 0; i < int(names.size()); ++i) {
         ASSERT_EQ(addPerson(table, i + 1, names[i], "", 0), Ok);
@@ -276,7 +276,8 @@ TEST_F(TableBasics, TwoHandlesOnOneThreadHoldAgainstEachOtherAsStationsDo)
 TEST_F(TableBasics, ReadingInPartFillsTheChosenFieldsAndTheOrdersAndCannotBePutBack)
 {
     for (int i = 1; i <= 40; ++i)
-        ASSERT_EQ(addPerson(table, i, QStringLiteral("N%1").arg(i % 7), i % 2 ? "York" : "Hull", 40000 + i, 1.5, "memo"), Ok);
+        ASSERT_EQ(
+            addPerson(table, i, QStringLiteral("N%1").arg(i % 7), i % 2 ? "York" : "Hull", 40000 + i, 1.5, "memo"), Ok);
     ASSERT_EQ(table.setFields({Born}), Ok);
     ASSERT_EQ(table.setOrder(ByTownName), Ok);
     int read = 0;
@@ -284,10 +285,10 @@ TEST_F(TableBasics, ReadingInPartFillsTheChosenFieldsAndTheOrdersAndCannotBePutB
     while (table.next() == Ok) {
         ++read;
         const Record& r = table.rec();
-        EXPECT_NE(r.num(Born), 0);                 // chosen
-        EXPECT_FALSE(r.text(Town).isEmpty());      // the order's
+        EXPECT_NE(r.num(Born), 0);             // chosen
+        EXPECT_FALSE(r.text(Town).isEmpty());  // the order's
         EXPECT_FALSE(r.text(Name).isEmpty());
-        EXPECT_EQ(r.num(ID), 0);                   // left out
+        EXPECT_EQ(r.num(ID), 0);  // left out
         EXPECT_TRUE(r.text(Note).isEmpty());
         const QString key = r.text(Town).toUpper() + '|' + r.text(Name).toUpper();
         EXPECT_LE(lastKey, key);
@@ -322,6 +323,28 @@ TEST_F(TableBasics, UniqueKeysRefuseDuplicatesAndNameTheKey)
     table.rec().setNum(ID, 2);
     ASSERT_EQ(table.fetch(ByID), Ok);
     EXPECT_EQ(table.rec().text(Name), "Bea");
+}
+
+TEST_F(TableBasics, ADuplicateInAStreamIsRefusedAloneAndTheStreamGoesOn)
+{
+    ASSERT_EQ(table.stream(), Ok);
+    ASSERT_EQ(addPerson(table, 1, "Ann", "York", 1), Ok);
+    const qint64 first = table.position();
+    ASSERT_EQ(addPerson(table, 1, "Other", "Hull", 2), DuplicateKey);
+    EXPECT_EQ(table.errorKey(), ByID);
+    ASSERT_EQ(addPerson(table, 2, "Bea", "Leeds", 3), Ok);
+    EXPECT_NE(table.position(), first);
+    // Reads inside the stream see its adds.
+    EXPECT_EQ(table.records(), 2);
+    table.rec().setNum(ID, 2);
+    ASSERT_EQ(table.fetch(ByID), Ok);
+    EXPECT_EQ(table.rec().text(Name), "Bea");
+    ASSERT_EQ(table.flush(), Ok);
+    QStringList names;
+    ASSERT_EQ(table.setOrder(ByID), Ok);
+    while (table.next() == Ok)
+        names << table.rec().text(Name);
+    EXPECT_EQ(names, QStringList({"Ann", "Bea"}));
 }
 
 TEST_F(TableBasics, FieldsRoundTripTrimmedAndCutToWidth)
@@ -474,8 +497,7 @@ TEST(TableFiles, DamagedOrForeignFilesGiveErrorsNotCrashes)
     if (damaged.open() == Ok) {
         ASSERT_EQ(damaged.setOrder(ByName), Ok);
         int code = Ok;
-        while ((code = damaged.next()) == Ok) {
-        }
+        while ((code = damaged.next()) == Ok) {}
         EXPECT_NE(code, Ok);
     }
 }
