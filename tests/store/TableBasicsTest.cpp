@@ -2,9 +2,9 @@
 #include "StoreFixture.h"
 #include "store/StationFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QDir>
 #include <algorithm>
 #include <thread>
 
@@ -98,8 +98,9 @@ TEST_F(TableBasics, EveryOrderReadsLikeASortForwardBackwardAndFromAValue)
         table.rec().setNum(Born, middle.born);
         ASSERT_EQ(table.setOrderFrom(key), Ok);
         ASSERT_EQ(table.next(), Ok);
-        const auto firstAtOrAfter = std::find_if(expected.begin(), expected.end(),
-                                                 [&](const Row& r) { return keyCompare(r, middle, key) >= 0; });
+        const auto firstAtOrAfter = std::find_if(expected.begin(), expected.end(), [&](const Row& r) {
+            return keyCompare(r, middle, key) >= 0;
+        });
         EXPECT_EQ(table.position(), firstAtOrAfter->rowid);
         // Reading on continues in order from there.
         size_t at = size_t(firstAtOrAfter - expected.begin());
@@ -218,8 +219,7 @@ TEST_F(TableBasics, CaseIsFoldedForAsciiLettersOnlyAndTextSortsByItsBytes)
 {
     // Both backends must agree: punctuation between the upper- and lower-case letters, letters
     // beyond ASCII compared as they are.
-    const QStringList names = {"zebra", "_under", "Émile",  "apple", "[x",
-                               "émile", "Apple",  "~tilde", "Zebra", "éclair"};
+    const QStringList names = {"zebra", "_under", "Émile", "apple", "[x", "émile", "Apple", "~tilde", "Zebra", "éclair"};
     std::vector<Row> rows;
     for (int i = 0; i < int(names.size()); ++i) {
         ASSERT_EQ(addPerson(table, i + 1, names[i], "", 0), Ok);
@@ -276,8 +276,7 @@ TEST_F(TableBasics, TwoHandlesOnOneThreadHoldAgainstEachOtherAsStationsDo)
 TEST_F(TableBasics, ReadingInPartFillsTheChosenFieldsAndTheOrdersAndCannotBePutBack)
 {
     for (int i = 1; i <= 40; ++i)
-        ASSERT_EQ(
-            addPerson(table, i, QStringLiteral("N%1").arg(i % 7), i % 2 ? "York" : "Hull", 40000 + i, 1.5, "memo"), Ok);
+        ASSERT_EQ(addPerson(table, i, QStringLiteral("N%1").arg(i % 7), i % 2 ? "York" : "Hull", 40000 + i, 1.5, "memo"), Ok);
     ASSERT_EQ(table.setFields({Born}), Ok);
     ASSERT_EQ(table.setOrder(ByTownName), Ok);
     int read = 0;
@@ -285,10 +284,10 @@ TEST_F(TableBasics, ReadingInPartFillsTheChosenFieldsAndTheOrdersAndCannotBePutB
     while (table.next() == Ok) {
         ++read;
         const Record& r = table.rec();
-        EXPECT_NE(r.num(Born), 0);             // chosen
-        EXPECT_FALSE(r.text(Town).isEmpty());  // the order's
+        EXPECT_NE(r.num(Born), 0);                 // chosen
+        EXPECT_FALSE(r.text(Town).isEmpty());      // the order's
         EXPECT_FALSE(r.text(Name).isEmpty());
-        EXPECT_EQ(r.num(ID), 0);  // left out
+        EXPECT_EQ(r.num(ID), 0);                   // left out
         EXPECT_TRUE(r.text(Note).isEmpty());
         const QString key = r.text(Town).toUpper() + '|' + r.text(Name).toUpper();
         EXPECT_LE(lastKey, key);
@@ -497,7 +496,8 @@ TEST(TableFiles, DamagedOrForeignFilesGiveErrorsNotCrashes)
     if (damaged.open() == Ok) {
         ASSERT_EQ(damaged.setOrder(ByName), Ok);
         int code = Ok;
-        while ((code = damaged.next()) == Ok) {}
+        while ((code = damaged.next()) == Ok) {
+        }
         EXPECT_NE(code, Ok);
     }
 }
