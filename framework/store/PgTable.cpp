@@ -21,7 +21,7 @@ constexpr int kFirstRangeBatch = 64;
 constexpr int kMaxBatch = 64;
 constexpr int kMaxRangeBatch = 512;
 constexpr int kFirstQuickBatch = 512;
-constexpr int kMaxQuickBatch = 4096;
+constexpr int kMaxQuickBatch = 1024;
 
 // A decimal kept scaled by 10^places in the record, written as the server's numeric.
 QByteArray decimalText(qint64 scaled, int places)
