@@ -22,6 +22,9 @@ constexpr int kMaxBatch = 64;
 constexpr int kMaxRangeBatch = 512;
 constexpr int kFirstQuickBatch = 512;
 constexpr int kMaxQuickBatch = 1024;
+// A few fields a row: a batch of thousands is still small.
+constexpr int kFirstPartBatch = 2048;
+constexpr int kMaxPartBatch = 4096;
 
 // A decimal kept scaled by 10^places in the record, written as the server's numeric.
 QByteArray decimalText(qint64 scaled, int places)
@@ -472,7 +475,10 @@ int PgTable::fill(int dir)
     }
     // The limit is written into the text: with it as a value the server would plan every batch
     // anew, since a plan for an unknown limit looks far dearer than one for a known one.
-    const int limit = m_quickScan || !readFields.empty() ? qMax(m_batchSize, kFirstQuickBatch) : m_batchSize;
+    const bool inPart = !readFields.empty();
+    const int limit = inPart        ? qMax(m_batchSize, kFirstPartBatch)
+                      : m_quickScan ? qMax(m_batchSize, kFirstQuickBatch)
+                                    : m_batchSize;
     QByteArray sql = m_batchSql;
     if (sql.endsWith('?'))
         sql.chop(1);
@@ -508,10 +514,11 @@ int PgTable::fill(int dir)
     m_batchPos = 0;
     m_batchDir = dir;
     m_batchLast = count < limit;
-    m_batchPartial = !readFields.empty();
-    m_batchSize = m_quickScan || !readFields.empty() ? qMin(limit * 4, kMaxQuickBatch)
-                  : m_fixed > 0                      ? qMin(limit * 8, kMaxRangeBatch)
-                                                     : qMin(limit * 2, kMaxBatch);
+    m_batchPartial = inPart;
+    m_batchSize = inPart        ? qMin(limit * 2, kMaxPartBatch)
+                  : m_quickScan ? qMin(limit * 2, kMaxQuickBatch)
+                  : m_fixed > 0 ? qMin(limit * 8, kMaxRangeBatch)
+                                : qMin(limit * 2, kMaxBatch);
     return Ok;
 }
 

@@ -116,15 +116,16 @@ TEST_F(TableBasics, EveryOrderReadsLikeASortForwardBackwardAndFromAValue)
     }
 }
 
-// A quick scan reads ahead in batches of thousands of records: thousands are read here, in
-// both directions, whole and in a range, so that the reading crosses from batch to batch.
-TEST_F(TableBasics, AQuickScanReadsLikeASortAcrossItsLargeBatches)
+// A quick scan, or a read of a few fields, reads ahead in batches of hundreds or thousands of
+// records: thousands are read here, in both directions, whole and in a range, so that the
+// reading crosses from batch to batch.
+TEST_F(TableBasics, LargeBatchesReadLikeASort)
 {
     const QStringList towns = {"York", "leeds", "Hull", "york"};
     std::vector<Row> rows;
     QRandomGenerator rng(7);
     ASSERT_EQ(table.stream(), Ok);
-    for (int i = 1; i <= 6000; ++i) {
+    for (int i = 1; i <= 9000; ++i) {
         const QString name = QStringLiteral("N%1").arg(rng.bounded(50));
         const QString town = towns[rng.bounded(int(towns.size()))];
         const int born = 40000 + rng.bounded(30);
@@ -132,35 +133,42 @@ TEST_F(TableBasics, AQuickScanReadsLikeASortAcrossItsLargeBatches)
         rows.push_back({table.position(), i, name, town, born});
     }
     ASSERT_EQ(table.flush(), Ok);
-    ASSERT_EQ(table.send(QStringLiteral("QUICKSCAN=on")), Ok);
-    for (const bool inRange : {false, true}) {
-        for (int key : {ByTownName, ByBornDesc}) {
-            if (inRange && key != ByTownName)
-                continue;
-            SCOPED_TRACE(def.keys[key].name.toStdString() + (inRange ? " in York" : ""));
-            std::vector<qint64> want;
-            for (const Row& r : expectedOrder(rows, key)) {
-                if (!inRange || r.town.compare("york", Qt::CaseInsensitive) == 0)
-                    want.push_back(r.rowid);
-            }
-            std::vector<qint64> forward, backward;
-            for (const bool ahead : {true, false}) {
-                table.rec().clear();
-                table.rec().setText(Town, "YORK");
-                ASSERT_EQ(table.setOrder(key), Ok);
-                if (inRange) {
-                    ASSERT_EQ(table.setRange(1), Ok);
-                }
-                std::vector<qint64>& into = ahead ? forward : backward;
-                while ((ahead ? table.next() : table.previous()) == Ok)
-                    into.push_back(table.position());
-                EXPECT_EQ(table.error(), NoRecord);
-            }
-            std::reverse(backward.begin(), backward.end());
-            EXPECT_EQ(forward, want);
-            EXPECT_EQ(backward, want);
+    struct Case {
+        int key;
+        bool inRange;
+        bool quickScan;
+        bool inPart;
+    };
+    for (const Case c : {Case{ByTownName, false, true, false}, Case{ByBornDesc, false, true, false},
+                         Case{ByTownName, true, true, false}, Case{ByBornDesc, false, false, true},
+                         Case{ByTownName, true, false, true}}) {
+        SCOPED_TRACE(def.keys[c.key].name.toStdString() + (c.inRange ? " in York" : "")
+                     + (c.quickScan ? " quick scan" : "") + (c.inPart ? " in part" : ""));
+        ASSERT_EQ(table.send(c.quickScan ? QStringLiteral("QUICKSCAN=on") : QStringLiteral("QUICKSCAN=off")), Ok);
+        ASSERT_EQ(table.setFields(c.inPart ? std::vector<int>{Name} : std::vector<int>{}), Ok);
+        std::vector<qint64> want;
+        for (const Row& r : expectedOrder(rows, c.key)) {
+            if (!c.inRange || r.town.compare("york", Qt::CaseInsensitive) == 0)
+                want.push_back(r.rowid);
         }
+        std::vector<qint64> forward, backward;
+        for (const bool ahead : {true, false}) {
+            table.rec().clear();
+            table.rec().setText(Town, "YORK");
+            ASSERT_EQ(table.setOrder(c.key), Ok);
+            if (c.inRange) {
+                ASSERT_EQ(table.setRange(1), Ok);
+            }
+            std::vector<qint64>& into = ahead ? forward : backward;
+            while ((ahead ? table.next() : table.previous()) == Ok)
+                into.push_back(table.position());
+            EXPECT_EQ(table.error(), NoRecord);
+        }
+        std::reverse(backward.begin(), backward.end());
+        EXPECT_EQ(forward, want);
+        EXPECT_EQ(backward, want);
     }
+    ASSERT_EQ(table.setFields({}), Ok);
 }
 
 TEST_F(TableBasics, ARangeHoldsTheLeadingComponentsToTheBuffersValues)
