@@ -1,22 +1,23 @@
 #include "BenchSupport.h"
 
+#include "data/FILEMANAGER.h"
 #include "data/TestJobs.h"
 #include "errors/ErrorManager.h"
 #include "errors/ScriptedPresenter.h"
 #include "platform/Paths.h"
-#include "data/FILEMANAGER.h"
 #include "tables/AbsenceTable.h"
 #include "tables/DiaryTable.h"
 #include "tables/DriverTable.h"
 #include "tables/TableOwner.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -144,6 +145,9 @@ quint64 addColumn(quint64 h, quint64 value) { return (h ^ value) * 0x100000001b3
 
 }  // namespace
 
+quint64 hashText(quint64 h, const char* text, size_t bytes) { return addColumn(h, textHash(text, bytes)); }
+quint64 hashNumber(quint64 h, qint64 value) { return addColumn(h, mix(quint64(value))); }
+
 quint64 touchRow(sqlite3_stmt* st, int firstColumn, int columns)
 {
     quint64 h = 0;
@@ -151,9 +155,9 @@ quint64 touchRow(sqlite3_stmt* st, int firstColumn, int columns)
         if (sqlite3_column_type(st, c) == SQLITE_TEXT) {
             const std::string copy(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
                                    size_t(sqlite3_column_bytes(st, c)));
-            h = addColumn(h, textHash(copy.data(), copy.size()));
+            h = hashText(h, copy.data(), copy.size());
         } else {
-            h = addColumn(h, mix(quint64(sqlite3_column_int64(st, c))));
+            h = hashNumber(h, sqlite3_column_int64(st, c));
         }
     }
     return h;
@@ -165,9 +169,9 @@ quint64 touchRecord(const store::Record& r)
     for (int f = 0; f < r.size(); ++f) {
         if (r.def()->fields[size_t(f)].isText()) {
             const QByteArray& t = r.utf8(f);
-            h = addColumn(h, textHash(t.constData(), size_t(t.size())));
+            h = hashText(h, t.constData(), size_t(t.size()));
         } else {
-            h = addColumn(h, mix(quint64(r.num(f))));
+            h = hashNumber(h, r.num(f));
         }
     }
     return h;
@@ -327,6 +331,61 @@ Timing measure(const char* what, const std::function<Digest()>& ours, const std:
     }
     t.ours /= round;
     t.raw /= round;
+    return t;
+}
+
+namespace {
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+}  // namespace
+
+Timing measureAdds(int rounds, int count, const AddSide& ours, const AddSide& raw,
+                   const std::function<void(int round)>& check)
+{
+    // Small enough that a burst of other work spans chunks of both sides, large enough that
+    // the timer's own cost stays out of sight.
+    constexpr int kChunk = 1000;
+    Timing t;
+    QElapsedTimer timer;
+    for (int round = 0; round < rounds; ++round) {
+        ours.prepare(round);
+        raw.prepare(round);
+        int chunk = 0;
+        auto timed = [&](bool oursNow, const std::function<void()>& work) {
+            const double cpu = threadCpuMs();
+            timer.start();
+            work();
+            (oursNow ? t.ours : t.raw) += timer.nsecsElapsed() / 1e6;
+            (oursNow ? t.oursCpu : t.rawCpu) += threadCpuMs() - cpu;
+        };
+        // Each step runs on both sides, the side going first changing every step.
+        auto both = [&](const std::function<void(const AddSide&)>& step) {
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool oursNow = (turn == 0) == ((chunk + round) % 2 == 0);
+                const AddSide& side = oursNow ? ours : raw;
+                timed(oursNow, [&] { step(side); });
+            }
+            ++chunk;
+        };
+        both([](const AddSide& s) { s.start(); });
+        for (int from = 0; from < count; from += kChunk) {
+            const int to = std::min(count, from + kChunk);
+            both([&](const AddSide& s) {
+                for (int n = from; n < to; ++n)
+                    s.add(n);
+            });
+        }
+        both([](const AddSide& s) { s.finish(); });
+        check(round);
+    }
+    t.ours /= rounds;
+    t.raw /= rounds;
+    t.oursCpu /= rounds;
+    t.rawCpu /= rounds;
     return t;
 }
 

@@ -19,16 +19,16 @@ class ScriptedPresenter;
 namespace data {
 class FILEMANAGER;
 }
-}
+}  // namespace hal
 
 namespace hal::bench {
 
 constexpr int kFirstDate = 80000;
 constexpr int kDays = 3000;  // about eight years of diary
 inline const char* const kTypes[] = {"Removal", "Pack Up", "Box Run", "Storage Run", "Shuttle"};
-inline const char* const kSurnames[] = {"Smith",    "Jones",  "Taylor",  "brown",  "Williams", "Wilson",
-                                        "Johnson",  "Davies", "Robinson", "Wright", "Thompson", "evans",
-                                        "Walker",   "White",  "Roberts", "Green"};
+inline const char* const kSurnames[] = {"Smith",   "Jones",  "Taylor",   "brown",  "Williams", "Wilson",
+                                        "Johnson", "Davies", "Robinson", "Wright", "Thompson", "evans",
+                                        "Walker",  "White",  "Roberts",  "Green"};
 
 // One job-day with realistic field sizes: dates spread over kDays, five types, mixed-case names,
 // multi-line addresses, a special instruction on one job in four.
@@ -76,6 +76,9 @@ inline quint64 touchRow(sqlite3_stmt* st, int columns) { return touchRow(st, 0, 
 inline quint64 touchRow(sqlite3_stmt* st) { return touchRow(st, 0, sqlite3_column_count(st)); }
 // The same hash over a record buffer.
 quint64 touchRecord(const store::Record& r);
+// The hash of the values so far, `h`, with the next column's value added.
+quint64 hashText(quint64 h, const char* text, size_t bytes);
+quint64 hashNumber(quint64 h, qint64 value);
 
 // What one side returned, in order: how many rows, and a hash over their row ids and contents.
 struct Digest {
@@ -122,10 +125,13 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-// Mean times of one measurement, in milliseconds.
+// Mean times of one measurement, in milliseconds; the processor time of the benchmark's own
+// thread alongside, where measured (the engine's or server's work elsewhere is not in it).
 struct Timing {
     double ours = 0;
     double raw = 0;
+    double oursCpu = 0;
+    double rawCpu = 0;
 };
 
 // Runs each side once untimed, which warms both alike, then at least `rounds` times more (more
@@ -135,5 +141,21 @@ Timing measure(const char* what, const std::function<Digest()>& ours, const std:
                int rounds = 4);
 
 void report(const char* what, const char* ours, const Timing& t);
+
+// One side of an add measurement. `prepare(round)` makes the round's fresh target, untimed;
+// `start`, `add(n)` for each n in turn and `finish` are timed.
+struct AddSide {
+    std::function<void(int round)> prepare;
+    std::function<void()> start;
+    std::function<void(int n)> add;
+    std::function<void()> finish;
+};
+
+// `rounds` rounds of `count` adds on each side, both sides' writes open at once: within a round
+// the two take turns a chunk of adds at a time, changing which goes first, so that other work on
+// a busy machine slows both alike instead of whichever side it happens to fall on. `check(round)`
+// runs after each round, untimed. Returns the mean time of a round.
+Timing measureAdds(int rounds, int count, const AddSide& ours, const AddSide& raw,
+                   const std::function<void(int round)>& check);
 
 }  // namespace hal::bench

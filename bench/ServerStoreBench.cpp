@@ -8,8 +8,9 @@
 // statements in the server's text form and read every column of every row they return,
 // converting it as a program must; they run alternately after one untimed run each and must
 // return the same rows in the same order. The adds go to two fresh tables of the DIARY's
-// layout, one for each side.
+// layout, one for each side, the two taking turns a thousand adds at a time.
 #include "BenchSupport.h"
+#include "RawServer.h"
 #include "store/PgTable.h"
 #include "store/ServerStore.h"
 #include "store/SqlNames.h"
@@ -22,98 +23,13 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <libpq-fe.h>
+#include <memory>
 #include <vector>
 
 using namespace hal;
 using namespace hal::store;
 using namespace hal::bench;
 namespace DIA = hal::app::DIA;
-
-namespace {
-
-// The raw side: one connection, prepared statements, every value read as text and converted.
-class RawServer {
-public:
-    explicit RawServer(const QByteArray& conninfo) : m_conn(PQconnectdb(conninfo.constData()))
-    {
-        if (PQstatus(m_conn) != CONNECTION_OK)
-            fail(QStringLiteral("raw: cannot connect: %1").arg(QString::fromUtf8(PQerrorMessage(m_conn))));
-    }
-    ~RawServer() { PQfinish(m_conn); }
-    RawServer(const RawServer&) = delete;
-    RawServer& operator=(const RawServer&) = delete;
-
-    void prepare(const char* name, const QByteArray& sql)
-    {
-        check(PQprepare(m_conn, name, sql.constData(), 0, nullptr), PGRES_COMMAND_OK, sql);
-    }
-    PGresult* run(const char* name, const std::vector<QByteArray>& values)
-    {
-        std::vector<const char*> p;
-        for (const QByteArray& v : values)
-            p.push_back(v.constData());
-        PGresult* r = PQexecPrepared(m_conn, name, int(p.size()), p.data(), nullptr, nullptr, 0);
-        const ExecStatusType s = PQresultStatus(r);
-        if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK)
-            fail(QStringLiteral("raw %1 failed: %2")
-                     .arg(QLatin1String(name), QString::fromUtf8(PQerrorMessage(m_conn))));
-        return r;
-    }
-    void exec(const QByteArray& sql) { PQclear(check(PQexec(m_conn, sql.constData()), PGRES_COMMAND_OK, sql)); }
-    PGresult* query(const QByteArray& sql) { return check(PQexec(m_conn, sql.constData()), PGRES_TUPLES_OK, sql); }
-    qint64 number(const QByteArray& sql)
-    {
-        PGresult* r = check(PQexec(m_conn, sql.constData()), PGRES_TUPLES_OK, sql);
-        const qint64 n = PQntuples(r) && !PQgetisnull(r, 0, 0) ? std::strtoll(PQgetvalue(r, 0, 0), nullptr, 10) : 0;
-        PQclear(r);
-        return n;
-    }
-    // Prints how the server runs the prepared statement `name` with these values.
-    void showPlan(const char* name, const QByteArray& values)
-    {
-        PGresult* r = PQexec(m_conn, "EXPLAIN EXECUTE " + QByteArray(name) + "(" + values + ")");
-        for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i)
-            std::printf("      %s\n", PQgetvalue(r, i, 0));
-        PQclear(r);
-    }
-
-private:
-    PGresult* check(PGresult* r, ExecStatusType wanted, const QByteArray& sql)
-    {
-        if (PQresultStatus(r) != wanted)
-            fail(QStringLiteral("raw: %1: %2").arg(QString::fromUtf8(sql), QString::fromUtf8(PQerrorMessage(m_conn))));
-        return r;
-    }
-    PGconn* m_conn;
-};
-
-// Reads every row of `r` as the store must: each column converted into a record buffer.
-void readRows(PGresult* r, const TableDef& def, Record& into, Digest& d, qint64 limit = 1 << 30)
-{
-    const int rows = int(qMin<qint64>(PQntuples(r), limit));
-    for (int row = 0; row < rows; ++row) {
-        for (int f = 0; f < int(def.fields.size()); ++f) {
-            const FieldDef& field = def.fields[size_t(f)];
-            const char* v = PQgetvalue(r, row, f + 1);
-            if (field.isText())
-                into.setUtf8(f, QByteArray(v, PQgetlength(r, row, f + 1)));
-            else
-                into.setNum(f, std::strtoll(v, nullptr, 10));
-        }
-        d.add(std::strtoll(PQgetvalue(r, row, 0), nullptr, 10), touchRecord(into));
-    }
-    PQclear(r);
-}
-
-QByteArray quotedColumns(const TableDef& def)
-{
-    QByteArray cols;
-    for (const FieldDef& f : def.fields)
-        cols += (cols.isEmpty() ? "" : ", ") + columnName(f);
-    return cols;
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -257,51 +173,50 @@ int main(int argc, char** argv)
         for (int c = 0; c < int(def.fields.size()); ++c)
             insert += (c ? ", $" : "$") + QByteArray::number(c + 1);
         insert += ")";
-        QElapsedTimer timer;
-        Timing t;
+        std::unique_ptr<Table> ours;
+        QRandomGenerator oursJobs;
+        AddSide oursSide{[&](int) {
+                             raw.exec("DROP TABLE IF EXISTS " + oursTable);
+                             ours = std::make_unique<Table>(oursDef);
+                             if (ours->create() != Ok || ours->open() != Ok)
+                                 fail(QStringLiteral("cannot make the table for our adds: %1").arg(ours->errorText()));
+                             oursJobs = QRandomGenerator(99);
+                         },
+                         [&] { ours->stream(); },
+                         [&](int n) {
+                             fillJob(ours->rec(), oursJobs, firstId + n);
+                             if (ours->add() != Ok)
+                                 fail(QStringLiteral("add failed: %1").arg(ours->errorText()));
+                         },
+                         [&] {
+                             if (ours->flush() != Ok)
+                                 fail(QStringLiteral("flush failed: %1").arg(ours->errorText()));
+                         }};
+        // The raw side on a connection of its own, so that both sides' transactions are open at
+        // once as the adds take turns.
+        RawServer rawAdder(conninfo);
+        Record r(&def);
+        QRandomGenerator rawJobs;
+        std::vector<QByteArray> values(def.fields.size());
+        QByteArray statement;
+        AddSide rawSide{[&](int round) {
+                            rawAdder.exec("DROP TABLE IF EXISTS " + rawTable);
+                            rawAdder.exec("CREATE TABLE " + rawTable + " (LIKE " + table + " INCLUDING ALL)");
+                            statement = "c" + QByteArray::number(round);
+                            rawAdder.prepare(statement.constData(), insert);
+                            rawJobs = QRandomGenerator(99);
+                        },
+                        [&] { rawAdder.exec("BEGIN"); },
+                        [&](int n) {
+                            fillJob(r, rawJobs, firstId + n);
+                            for (int c = 0; c < int(def.fields.size()); ++c)
+                                values[size_t(c)] =
+                                    def.fields[size_t(c)].isText() ? r.utf8(c) : QByteArray::number(r.num(c));
+                            PQclear(rawAdder.run(statement.constData(), values));
+                        },
+                        [&] { rawAdder.exec("COMMIT"); }};
         constexpr int kRounds = 2;
-        for (int round = 0; round < kRounds; ++round) {
-            raw.exec("DROP TABLE IF EXISTS " + oursTable + "; DROP TABLE IF EXISTS " + rawTable);
-            raw.exec("CREATE TABLE " + rawTable + " (LIKE " + table + " INCLUDING ALL)");
-            raw.prepare(("c" + QByteArray::number(round)).constData(), insert);
-            Table ours(oursDef);
-            if (ours.create() != Ok || ours.open() != Ok)
-                fail(QStringLiteral("cannot make the table for our adds: %1").arg(ours.errorText()));
-            auto oursAdds = [&] {
-                QRandomGenerator jobs(99);
-                timer.start();
-                ours.stream();
-                for (int n = 0; n < kAdds; ++n) {
-                    fillJob(ours.rec(), jobs, firstId + n);
-                    if (ours.add() != Ok)
-                        fail(QStringLiteral("add failed: %1").arg(ours.errorText()));
-                }
-                if (ours.flush() != Ok)
-                    fail(QStringLiteral("flush failed: %1").arg(ours.errorText()));
-                return timer.nsecsElapsed() / 1e6;
-            };
-            auto rawAdds = [&] {
-                Record r(&def);
-                QRandomGenerator jobs(99);
-                timer.start();
-                raw.exec("BEGIN");
-                std::vector<QByteArray> values(def.fields.size());
-                for (int n = 0; n < kAdds; ++n) {
-                    fillJob(r, jobs, firstId + n);
-                    for (int c = 0; c < int(def.fields.size()); ++c)
-                        values[size_t(c)] = def.fields[size_t(c)].isText() ? r.utf8(c) : QByteArray::number(r.num(c));
-                    PQclear(raw.run(("c" + QByteArray::number(round)).constData(), values));
-                }
-                raw.exec("COMMIT");
-                return timer.nsecsElapsed() / 1e6;
-            };
-            if (round % 2 == 0) {
-                t.ours += oursAdds();
-                t.raw += rawAdds();
-            } else {
-                t.raw += rawAdds();
-                t.ours += oursAdds();
-            }
+        const Timing t = measureAdds(kRounds, kAdds, oursSide, rawSide, [&](int) {
             // Both tables must now hold the same job-days in the same order.
             const QByteArray check = "SELECT " + rowid + ", " + cols + " FROM %1 ORDER BY " + rowid;
             Digest oursDigest, rawDigest;
@@ -312,12 +227,13 @@ int main(int argc, char** argv)
                          .arg(oursDigest.rows)
                          .arg(kAdds));
             requireSame("(c) the added job-days", oursDigest, rawDigest);
-            ours.close();
-        }
+            ours->close();
+            ours.reset();
+        });
         raw.exec("DROP TABLE IF EXISTS " + oursTable + "; DROP TABLE IF EXISTS " + rawTable);
-        t.ours /= kRounds;
-        t.raw /= kRounds;
         report("(c) 100,000 adds, streaming vs one raw transaction", "store", t);
+        std::printf("    this program's own processor time per add: store %.1f us, raw %.1f us\n",
+                    t.oursCpu * 1000 / kAdds, t.rawCpu * 1000 / kAdds);
     }
     return 0;
 }

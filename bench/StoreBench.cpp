@@ -19,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 using namespace hal;
@@ -164,8 +165,9 @@ int main(int argc, char** argv)
                      .arg(count)
                      .arg(diary.records())
                      .arg(diary.errorText()));
-        std::printf("whole table in DIA:ByDateTypeCusName order: %lld records, resident memory %ld kB before, peak %ld kB\n",
-                    count, before, peak);
+        std::printf(
+            "whole table in DIA:ByDateTypeCusName order: %lld records, resident memory %ld kB before, peak %ld kB\n",
+            count, before, peak);
     }
 
     // (c) 100,000 adds in streaming mode, against as many raw inserts in one transaction. Each
@@ -181,48 +183,53 @@ int main(int argc, char** argv)
         auto oursFile = [&](int round) { return QDir(folder).filePath(QStringLiteral("ADDS/Store%1.hdb").arg(round)); };
         auto rawFile = [&](int round) { return QDir(folder).filePath(QStringLiteral("ADDS/Raw%1.hdb").arg(round)); };
         constexpr int kAdds = 100000;
-        QElapsedTimer timer;
 
         auto copyFrom = [&](const QString& to) {
             QFile::remove(to);
             if (!QFile::copy(file, to))
                 fail(QStringLiteral("cannot copy %1 to %2").arg(file, to));
         };
-        auto oursAdds = [&](int round) {
-            copyFrom(oursFile(round));
-            TableDef copyDef = def;
-            copyDef.openName = QStringLiteral("ADDS\\Store%1.hdb\\!DIARY").arg(round);
-            Table copy(copyDef);
-            if (copy.open() != Ok)
-                fail(QStringLiteral("cannot open the copy %1: %2").arg(oursFile(round), copy.errorText()));
-            QRandomGenerator jobs(99);
-            timer.start();
-            copy.stream();
-            for (int n = 0; n < kAdds; ++n) {
-                fillJob(copy.rec(), jobs, firstId + n);
-                if (copy.add() != Ok)
-                    fail(QStringLiteral("add failed: %1").arg(copy.errorText()));
-            }
-            if (copy.flush() != Ok)
-                fail(QStringLiteral("flush failed: %1").arg(copy.errorText()));
-            const double ms = timer.nsecsElapsed() / 1e6;
-            copy.close();
-            return ms;
-        };
-        auto rawAdds = [&](int round) {
-            copyFrom(rawFile(round));
-            RawDb copy(rawFile(round), owner);
-            QByteArray sql = "INSERT INTO DIARY (" + cols + ") VALUES (";
-            for (int c = 0; c < ncols; ++c)
-                sql += c ? ", ?" : "?";
-            sql += ")";
-            sqlite3_stmt* st = copy.prepare(sql);
-            Record r(&def);
-            QRandomGenerator jobs(99);
-            timer.start();
-            copy.exec("BEGIN");
-            for (int n = 0; n < kAdds; ++n) {
-                fillJob(r, jobs, firstId + n);
+        std::unique_ptr<Table> copy;
+        QRandomGenerator oursJobs;
+        AddSide ours{[&](int round) {
+                         copyFrom(oursFile(round));
+                         TableDef copyDef = def;
+                         copyDef.openName = QStringLiteral("ADDS\\Store%1.hdb\\!DIARY").arg(round);
+                         copy = std::make_unique<Table>(copyDef);
+                         if (copy->open() != Ok)
+                             fail(
+                                 QStringLiteral("cannot open the copy %1: %2").arg(oursFile(round), copy->errorText()));
+                         oursJobs = QRandomGenerator(99);
+                     },
+                     [&] { copy->stream(); },
+                     [&](int n) {
+                         fillJob(copy->rec(), oursJobs, firstId + n);
+                         if (copy->add() != Ok)
+                             fail(QStringLiteral("add failed: %1").arg(copy->errorText()));
+                     },
+                     [&] {
+                         if (copy->flush() != Ok)
+                             fail(QStringLiteral("flush failed: %1").arg(copy->errorText()));
+                     }};
+
+        std::unique_ptr<RawDb> rawCopy;
+        sqlite3_stmt* st = nullptr;
+        Record r(&def);
+        QRandomGenerator rawJobs;
+        QByteArray insert = "INSERT INTO DIARY (" + cols + ") VALUES (";
+        for (int c = 0; c < ncols; ++c)
+            insert += c ? ", ?" : "?";
+        insert += ")";
+        AddSide rawSide{
+            [&](int round) {
+                copyFrom(rawFile(round));
+                rawCopy = std::make_unique<RawDb>(rawFile(round), owner);
+                st = rawCopy->prepare(insert);
+                rawJobs = QRandomGenerator(99);
+            },
+            [&] { rawCopy->exec("BEGIN"); },
+            [&](int n) {
+                fillJob(r, rawJobs, firstId + n);
                 for (int c = 0; c < ncols; ++c) {
                     if (def.fields[size_t(c)].isText())
                         sqlite3_bind_text(st, c + 1, r.utf8(c).constData(), int(r.utf8(c).size()), SQLITE_STATIC);
@@ -230,27 +237,17 @@ int main(int argc, char** argv)
                         sqlite3_bind_int64(st, c + 1, r.num(c));
                 }
                 if (sqlite3_step(st) != SQLITE_DONE)
-                    fail(QStringLiteral("raw insert failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(copy.db()))));
+                    fail(QStringLiteral("raw insert failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(rawCopy->db()))));
                 sqlite3_reset(st);
-            }
-            copy.exec("COMMIT");
-            const double ms = timer.nsecsElapsed() / 1e6;
-            sqlite3_finalize(st);
-            return ms;
-        };
-        Timing t;
+            },
+            [&] { rawCopy->exec("COMMIT"); }};
         constexpr int kRounds = 2;
-        for (int round = 0; round < kRounds; ++round) {
-            if (round % 2 == 0) {
-                t.ours += oursAdds(round);
-                t.raw += rawAdds(round);
-            } else {
-                t.raw += rawAdds(round);
-                t.ours += oursAdds(round);
-            }
-        }
-        t.ours /= kRounds;
-        t.raw /= kRounds;
+        const Timing t = measureAdds(kRounds, kAdds, ours, rawSide, [&](int) {
+            copy->close();
+            copy.reset();
+            sqlite3_finalize(st);
+            rawCopy.reset();
+        });
 
         // Both copies must now hold the same rows: the old ones and the same new ones.
         auto added = [&](const QString& copyFile) {

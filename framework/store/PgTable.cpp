@@ -14,6 +14,17 @@ namespace hal::store {
 namespace {
 constexpr int kFirstBatch = 24;
 constexpr int kFirstRangeBatch = 64;
+// A batch costs a round trip to the server whatever its size, so reads that go on past their
+// first batch grow fast: a range or a quick scan is read to its end more often than not. A quick
+// scan says so from the start, and so does a read of a few fields: a list page reads whole
+// records, a tally or a scan reads in part.
+constexpr int kMaxBatch = 64;
+constexpr int kMaxRangeBatch = 512;
+constexpr int kFirstQuickBatch = 512;
+constexpr int kMaxQuickBatch = 1024;
+// A few fields a row: a batch of thousands is still small.
+constexpr int kFirstPartBatch = 2048;
+constexpr int kMaxPartBatch = 4096;
 
 // A decimal kept scaled by 10^places in the record, written as the server's numeric.
 QByteArray decimalText(qint64 scaled, int places)
@@ -485,7 +496,10 @@ int PgTable::fill(int dir)
     }
     // The limit is written into the text: with it as a value the server would plan every batch
     // anew, since a plan for an unknown limit looks far dearer than one for a known one.
-    const int limit = m_batchSize;
+    const bool inPart = !readFields.empty();
+    const int limit = inPart        ? qMax(m_batchSize, kFirstPartBatch)
+                      : m_quickScan ? qMax(m_batchSize, kFirstQuickBatch)
+                                    : m_batchSize;
     QByteArray sql = m_batchSql;
     if (sql.endsWith('?'))
         sql.chop(1);
@@ -508,9 +522,8 @@ int PgTable::fill(int dir)
     }
     const int count = PQntuples(r.get());
     m_batchIds.clear();
-    // Buffers of the last batch are filled again rather than made anew.
-    if (int(m_batch.size()) > count)
-        m_batch.resize(size_t(count), Record(&def));
+    // Buffers of earlier batches are filled again rather than made anew, also those beyond a
+    // shorter batch: a scan's batches and a page's take turns.
     for (int row = 0; row < count; ++row) {
         if (int(m_batch.size()) <= row)
             m_batch.emplace_back(&def);
@@ -518,11 +531,15 @@ int PgTable::fill(int dir)
         m_batchIds.emplace_back(std::strtoll(PQgetvalue(r.get(), row, 0), nullptr, 10),
                                 std::strtoll(PQgetvalue(r.get(), row, 1), nullptr, 10));
     }
+    m_batchCount = size_t(count);
     m_batchPos = 0;
     m_batchDir = dir;
     m_batchLast = count < limit;
-    m_batchPartial = !readFields.empty();
-    m_batchSize = qMin(m_batchSize * 2, m_quickScan || m_fixed > 0 ? 512 : 64);
+    m_batchPartial = inPart;
+    m_batchSize = inPart        ? qMin(limit * 2, kMaxPartBatch)
+                  : m_quickScan ? qMin(limit * 2, kMaxQuickBatch)
+                  : m_fixed > 0 ? qMin(limit * 8, kMaxRangeBatch)
+                                : qMin(limit * 2, kMaxBatch);
     return Ok;
 }
 
@@ -530,12 +547,12 @@ int PgTable::step(int dir)
 {
     if (requireOpen(false) != Ok)
         return err;
-    if (m_batchDir != dir || m_batchPos >= m_batch.size()) {
+    if (m_batchDir != dir || m_batchPos >= m_batchCount) {
         if (m_batchDir == dir && m_batchLast)
             return TableImpl::fail(NoRecord, QStringLiteral("No more records in %1").arg(def.name));
         if (fill(dir) != Ok)
             return err;
-        if (m_batch.empty())
+        if (m_batchCount == 0)
             return TableImpl::fail(NoRecord, QStringLiteral("No more records in %1").arg(def.name));
     }
     rec.swapValues(m_batch[m_batchPos]);

@@ -129,7 +129,8 @@ private:
     int m_fixed = 0;
     std::vector<int> m_fields;
     bool m_quickScan = false;
-    std::vector<Record> m_batch;
+    std::vector<Record> m_batch;  // buffers; the last batch fills the first m_batchCount
+    size_t m_batchCount = 0;
     std::vector<std::pair<qint64, qint64>> m_batchIds;
     size_t m_batchPos = 0;
     int m_batchDir = 0;

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # A throwaway database server for the test suites and benchmarks that run the record store on a
 # server:
-#   pg-server.sh start FOLDER   makes a new cluster and starts it; FOLDER/conninfo tells how to
-#                               reach it
+#   pg-server.sh start FOLDER [durable]
+#                               makes a new cluster and starts it; FOLDER/conninfo tells how to
+#                               reach it. A test server skips flushing to disk; "durable" keeps
+#                               the server's own defaults, for figures to compare with a data
+#                               folder's, which flushes every commit
 #   pg-server.sh stop FOLDER    stops it and removes the cluster and FOLDER
 # It listens on a Unix socket only (no TCP port), in a folder private to the user the server
 # runs as. The server refuses to run as root, so under root (CI) it runs as the unprivileged
@@ -53,8 +56,10 @@ start)
   "${as_server[@]}" "$bin/initdb" -D "$cluster/data" -U "$owner" --auth=trust --encoding=UTF8 --locale=C.UTF-8 \
     >"$folder/initdb.log" 2>&1 || { cat "$folder/initdb.log" >&2; exit 1; }
   # A test server: durability does not matter, the suite's speed does.
+  flush="-c fsync=off -c full_page_writes=off"
+  [ "${3:-}" = durable ] && flush=""
   "${as_server[@]}" "$bin/pg_ctl" -D "$cluster/data" -l "$cluster/server.log" -w -t 60 \
-    -o "-c listen_addresses='' -k $cluster -c fsync=off -c full_page_writes=off -c max_connections=200" \
+    -o "-c listen_addresses='' -k $cluster $flush -c max_connections=200" \
     start >/dev/null || { cat "$cluster/server.log" >&2; exit 1; }
   echo "host=$cluster user=$owner dbname=postgres" >"$folder/conninfo"
   ;;

@@ -116,6 +116,61 @@ TEST_F(TableBasics, EveryOrderReadsLikeASortForwardBackwardAndFromAValue)
     }
 }
 
+// A quick scan, or a read of a few fields, reads ahead in batches of hundreds or thousands of
+// records: thousands are read here, in both directions, whole and in a range, so that the
+// reading crosses from batch to batch.
+TEST_F(TableBasics, LargeBatchesReadLikeASort)
+{
+    const QStringList towns = {"York", "leeds", "Hull", "york"};
+    std::vector<Row> rows;
+    QRandomGenerator rng(7);
+    ASSERT_EQ(table.stream(), Ok);
+    for (int i = 1; i <= 9000; ++i) {
+        const QString name = QStringLiteral("N%1").arg(rng.bounded(50));
+        const QString town = towns[rng.bounded(int(towns.size()))];
+        const int born = 40000 + rng.bounded(30);
+        ASSERT_EQ(addPerson(table, i, name, town, born), Ok);
+        rows.push_back({table.position(), i, name, town, born});
+    }
+    ASSERT_EQ(table.flush(), Ok);
+    struct Case {
+        int key;
+        bool inRange;
+        bool quickScan;
+        bool inPart;
+    };
+    for (const Case c : {Case{ByTownName, false, true, false}, Case{ByBornDesc, false, true, false},
+                         Case{ByTownName, true, true, false}, Case{ByBornDesc, false, false, true},
+                         Case{ByTownName, true, false, true}}) {
+        SCOPED_TRACE(def.keys[c.key].name.toStdString() + (c.inRange ? " in York" : "")
+                     + (c.quickScan ? " quick scan" : "") + (c.inPart ? " in part" : ""));
+        ASSERT_EQ(table.send(c.quickScan ? QStringLiteral("QUICKSCAN=on") : QStringLiteral("QUICKSCAN=off")), Ok);
+        ASSERT_EQ(table.setFields(c.inPart ? std::vector<int>{Name} : std::vector<int>{}), Ok);
+        std::vector<qint64> want;
+        for (const Row& r : expectedOrder(rows, c.key)) {
+            if (!c.inRange || r.town.compare("york", Qt::CaseInsensitive) == 0)
+                want.push_back(r.rowid);
+        }
+        std::vector<qint64> forward, backward;
+        for (const bool ahead : {true, false}) {
+            table.rec().clear();
+            table.rec().setText(Town, "YORK");
+            ASSERT_EQ(table.setOrder(c.key), Ok);
+            if (c.inRange) {
+                ASSERT_EQ(table.setRange(1), Ok);
+            }
+            std::vector<qint64>& into = ahead ? forward : backward;
+            while ((ahead ? table.next() : table.previous()) == Ok)
+                into.push_back(table.position());
+            EXPECT_EQ(table.error(), NoRecord);
+        }
+        std::reverse(backward.begin(), backward.end());
+        EXPECT_EQ(forward, want);
+        EXPECT_EQ(backward, want);
+    }
+    ASSERT_EQ(table.setFields({}), Ok);
+}
+
 TEST_F(TableBasics, ARangeHoldsTheLeadingComponentsToTheBuffersValues)
 {
     const QStringList towns = {"York", "york", "Leeds", "Hull", "YORK ", "Yorkshire"};
@@ -275,6 +330,28 @@ TEST_F(TableBasics, UniqueKeysRefuseDuplicatesAndNameTheKey)
     table.rec().setNum(ID, 2);
     ASSERT_EQ(table.fetch(ByID), Ok);
     EXPECT_EQ(table.rec().text(Name), "Bea");
+}
+
+TEST_F(TableBasics, ADuplicateInAStreamIsRefusedAloneAndTheStreamGoesOn)
+{
+    ASSERT_EQ(table.stream(), Ok);
+    ASSERT_EQ(addPerson(table, 1, "Ann", "York", 1), Ok);
+    const qint64 first = table.position();
+    ASSERT_EQ(addPerson(table, 1, "Other", "Hull", 2), DuplicateKey);
+    EXPECT_EQ(table.errorKey(), ByID);
+    ASSERT_EQ(addPerson(table, 2, "Bea", "Leeds", 3), Ok);
+    EXPECT_NE(table.position(), first);
+    // Reads inside the stream see its adds.
+    EXPECT_EQ(table.records(), 2);
+    table.rec().setNum(ID, 2);
+    ASSERT_EQ(table.fetch(ByID), Ok);
+    EXPECT_EQ(table.rec().text(Name), "Bea");
+    ASSERT_EQ(table.flush(), Ok);
+    QStringList names;
+    ASSERT_EQ(table.setOrder(ByID), Ok);
+    while (table.next() == Ok)
+        names << table.rec().text(Name);
+    EXPECT_EQ(names, QStringList({"Ann", "Bea"}));
 }
 
 TEST_F(TableBasics, FieldsRoundTripTrimmedAndCutToWidth)
