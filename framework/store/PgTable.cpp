@@ -102,7 +102,7 @@ void PgTable::makeChangeSql()
     // A clash with a unique key adds nothing and fails no transaction; which key it was is
     // looked up afterwards.
     m_insertSql = "INSERT INTO " + m_table + " (" + columns + ") VALUES (" + values
-                  + ") ON CONFLICT DO NOTHING RETURNING " + kServerRowid;
+                  + ") ON CONFLICT DO NOTHING RETURNING " + kServerRowid + ", tableoid";
     const QByteArray version = QByteArray("\"") + kVersionColumn + '"';
     m_putSql = "UPDATE " + m_table + " SET ";
     for (const QByteArray& c : m_columns)
@@ -661,8 +661,19 @@ int PgTable::add()
         return err;
     if (PQntuples(r.get()) == 0)
         return duplicateOnAdd();
+    const qint64 rowid = std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10);
+    if (m_oid != PQgetvalue(r.get(), 0, 1)) {
+        // The table was made again since this handle opened it: the record went into a table
+        // this station has not read. It is taken out again, as the data folder would have
+        // refused it.
+        PgParams stray;
+        stray.add(rowid);
+        stray.add(QByteArray(PQgetvalue(r.get(), 0, 1)));
+        run("DELETE FROM " + m_table + " WHERE " + kServerRowid + " = ? AND tableoid = ?::oid", stray);
+        return TableImpl::fail(AccessDenied, replacedText());
+    }
     dropBatch();
-    setCurrent(std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10), 1);
+    setCurrent(rowid, 1);
     return ok();
 }
 

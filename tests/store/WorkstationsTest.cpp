@@ -256,9 +256,8 @@ TEST_F(Workstations, ATableRemovedOrMadeAgainElsewhereRefusesChangesFromHandlesS
             EXPECT_TRUE(t.errorText().contains("PEOPLE was removed or replaced")) << t.errorText().toStdString();
         }
         EXPECT_EQ(t.erase(), AccessDenied) << t.errorText().toStdString();
-        if (!again) {
-            EXPECT_EQ(addPerson(t, 2, "Late", "York", 1), AccessDenied) << t.errorText().toStdString();
-        }
+        // Nor does an add go into a table made again in its place.
+        EXPECT_EQ(addPerson(t, 2, "Late", "York", 1), AccessDenied) << t.errorText().toStdString();
         t.close();
 
         Table later(def);
