@@ -66,6 +66,18 @@ qint64 decimalFromText(const char* v, int places)
     return negative ? -value : value;
 }
 
+// The server writes integers as bare decimal digits, a minus sign the only extra.
+qint64 integerFromText(const char* v)
+{
+    const bool negative = *v == '-';
+    if (negative)
+        ++v;
+    quint64 n = 0;
+    while (*v >= '0' && *v <= '9')
+        n = n * 10 + quint64(*v++ - '0');
+    return negative ? qint64(0 - n) : qint64(n);
+}
+
 QByteArray fieldText(const FieldDef& f, qint64 n, const QByteArray& t)
 {
     if (f.isText())
@@ -365,19 +377,17 @@ void PgTable::addFields(PgParams& p) const
 
 void PgTable::readRow(const PGresult* r, int row, int firstColumn, Record& into, const std::vector<int>* fields) const
 {
-    if (fields)
-        into.clear();
     const int n = fields ? int(fields->size()) : int(def.fields.size());
     for (int j = 0; j < n; ++j) {
         const int i = fields ? (*fields)[size_t(j)] : j;
         const FieldDef& f = def.fields[size_t(i)];
         const char* v = PQgetvalue(r, row, firstColumn + j);
         if (f.isText())
-            into.setUtf8(i, QByteArray(v, PQgetlength(r, row, firstColumn + j)));
+            into.setUtf8(i, v, PQgetlength(r, row, firstColumn + j));
         else if (f.type == FieldType::Decimal)
             into.setNum(i, decimalFromText(v, f.places));
         else
-            into.setNum(i, std::strtoll(v, nullptr, 10));
+            into.setNum(i, integerFromText(v));
     }
 }
 
@@ -484,6 +494,7 @@ int PgTable::fill(int dir)
                 select += ", " + m_columns[i];
             }
         }
+        m_batchFields = std::move(wanted);
     }
     const int shape = int(m_start) * 4 + (dir > 0 ? 2 : 0) + (readFields.empty() ? 0 : 1);
     if (shape != m_batchShape) {
@@ -527,9 +538,10 @@ int PgTable::fill(int dir)
     for (int row = 0; row < count; ++row) {
         if (int(m_batch.size()) <= row)
             m_batch.emplace_back(&def);
-        readRow(r.get(), row, 2, m_batch[size_t(row)], readFields.empty() ? nullptr : &readFields);
-        m_batchIds.emplace_back(std::strtoll(PQgetvalue(r.get(), row, 0), nullptr, 10),
-                                std::strtoll(PQgetvalue(r.get(), row, 1), nullptr, 10));
+        // Only the fields read are ever taken from a buffer, so what else it holds can stay.
+        readRow(r.get(), row, 2, m_batch[size_t(row)], inPart ? &readFields : nullptr);
+        m_batchIds.emplace_back(integerFromText(PQgetvalue(r.get(), row, 0)),
+                                integerFromText(PQgetvalue(r.get(), row, 1)));
     }
     m_batchCount = size_t(count);
     m_batchPos = 0;
@@ -555,7 +567,10 @@ int PgTable::step(int dir)
         if (m_batchCount == 0)
             return TableImpl::fail(NoRecord, QStringLiteral("No more records in %1").arg(def.name));
     }
-    rec.swapValues(m_batch[m_batchPos]);
+    if (m_batchPartial)
+        rec.swapValues(m_batch[m_batchPos], m_batchFields);
+    else
+        rec.swapValues(m_batch[m_batchPos]);
     m_haveCurrent = true;
     m_rowid = m_batchIds[m_batchPos].first;
     m_version = m_batchIds[m_batchPos].second;
@@ -574,8 +589,7 @@ int PgTable::readOne(const QByteArray& sql, const PgParams& p, int notFound, con
         return TableImpl::fail(notFound, notFoundText);
     readRow(r.get(), 0, 2, rec, nullptr);
     dropBatch();
-    setCurrent(std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10),
-               std::strtoll(PQgetvalue(r.get(), 0, 1), nullptr, 10));
+    setCurrent(integerFromText(PQgetvalue(r.get(), 0, 0)), integerFromText(PQgetvalue(r.get(), 0, 1)));
     return ok();
 }
 

@@ -136,6 +136,7 @@ private:
     int m_batchDir = 0;
     bool m_batchLast = false;
     bool m_batchPartial = false;
+    std::vector<char> m_batchFields;  // of a batch read in part, the fields read
     int m_batchSize = 0;
 };
 

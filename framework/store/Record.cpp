@@ -1,6 +1,7 @@
 #include "store/Record.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace hal::store {
 
@@ -69,6 +70,17 @@ void Record::setText(int field, const QString& value)
 
 void Record::setUtf8(int field, const QByteArray& value) { m_cells[field].t = value; }
 
+void Record::setUtf8(int field, const char* bytes, qsizetype size)
+{
+    QByteArray& t = m_cells[field].t;
+    if (t.isDetached() && t.capacity() >= size && t.capacity() > 0) {
+        t.resize(size);
+        std::memcpy(t.data(), bytes, size_t(size));
+        return;
+    }
+    t = QByteArray(bytes, size);
+}
+
 QString Record::asText(int field) const
 {
     const FieldDef& f = m_def->fields[field];
@@ -95,6 +107,21 @@ void Record::clear()
     for (auto& c : m_cells) {
         c.n = 0;
         c.t.clear();
+    }
+}
+
+void Record::swapValues(Record& other, const std::vector<char>& fields)
+{
+    for (size_t i = 0; i < m_cells.size(); ++i) {
+        Cell& c = m_cells[i];
+        if (fields[i]) {
+            std::swap(c.n, other.m_cells[i].n);
+            c.t.swap(other.m_cells[i].t);
+        } else {
+            c.n = 0;
+            if (!c.t.isNull())
+                c.t.clear();
+        }
     }
 }
 
