@@ -13,13 +13,16 @@ namespace hal::store {
 
 namespace {
 constexpr int kFirstBatch = 24;
-constexpr int kFirstRangeBatch = 64;
+// A list page in a range reads its rows whole: its first batch is a page's, as elsewhere, since
+// every row more is a row the server fetches and the program converts for nothing.
+constexpr int kFirstRangeBatch = kFirstBatch;
 // A batch costs a round trip to the server whatever its size, so reads that go on past their
 // first batch grow fast: a range or a quick scan is read to its end more often than not. A quick
 // scan says so from the start, and so does a read of a few fields: a list page reads whole
 // records, a tally or a scan reads in part.
 constexpr int kMaxBatch = 64;
 constexpr int kMaxRangeBatch = 512;
+constexpr int kRangeGrowth = 16;
 constexpr int kFirstQuickBatch = 512;
 constexpr int kMaxQuickBatch = 1024;
 // A few fields a row: a batch of thousands is still small.
@@ -532,17 +535,10 @@ int PgTable::fill(int dir)
         return err;
     }
     const int count = PQntuples(r.get());
-    m_batchIds.clear();
-    // Buffers of earlier batches are filled again rather than made anew, also those beyond a
-    // shorter batch: a scan's batches and a page's take turns.
-    for (int row = 0; row < count; ++row) {
-        if (int(m_batch.size()) <= row)
-            m_batch.emplace_back(&def);
-        // Only the fields read are ever taken from a buffer, so what else it holds can stay.
-        readRow(r.get(), row, 2, m_batch[size_t(row)], inPart ? &readFields : nullptr);
-        m_batchIds.emplace_back(integerFromText(PQgetvalue(r.get(), row, 0)),
-                                integerFromText(PQgetvalue(r.get(), row, 1)));
-    }
+    // Rows are converted as they are stepped to, straight into the record: a batch is not
+    // copied into buffers first, and only the fields read are touched.
+    m_batchResult = std::move(r);
+    m_batchRead = std::move(readFields);
     m_batchCount = size_t(count);
     m_batchPos = 0;
     m_batchDir = dir;
@@ -550,7 +546,7 @@ int PgTable::fill(int dir)
     m_batchPartial = inPart;
     m_batchSize = inPart        ? qMin(limit * 2, kMaxPartBatch)
                   : m_quickScan ? qMin(limit * 2, kMaxQuickBatch)
-                  : m_fixed > 0 ? qMin(limit * 8, kMaxRangeBatch)
+                  : m_fixed > 0 ? qMin(limit * kRangeGrowth, kMaxRangeBatch)
                                 : qMin(limit * 2, kMaxBatch);
     return Ok;
 }
@@ -567,13 +563,17 @@ int PgTable::step(int dir)
         if (m_batchCount == 0)
             return TableImpl::fail(NoRecord, QStringLiteral("No more records in %1").arg(def.name));
     }
-    if (m_batchPartial)
-        rec.swapValues(m_batch[m_batchPos], m_batchFields);
-    else
-        rec.swapValues(m_batch[m_batchPos]);
+    const PGresult* r = m_batchResult.get();
+    const int row = int(m_batchPos);
+    if (m_batchPartial) {
+        rec.clearExcept(m_batchFields);
+        readRow(r, row, 2, rec, &m_batchRead);
+    } else {
+        readRow(r, row, 2, rec, nullptr);
+    }
     m_haveCurrent = true;
-    m_rowid = m_batchIds[m_batchPos].first;
-    m_version = m_batchIds[m_batchPos].second;
+    m_rowid = integerFromText(PQgetvalue(r, row, 0));
+    m_version = integerFromText(PQgetvalue(r, row, 1));
     m_partial = m_batchPartial;
     ++m_batchPos;
     positionAt(rec, m_rowid);

@@ -129,14 +129,15 @@ private:
     int m_fixed = 0;
     std::vector<int> m_fields;
     bool m_quickScan = false;
-    std::vector<Record> m_batch;  // buffers; the last batch fills the first m_batchCount
+    PgResult m_batchResult;  // the last batch, as the server sent it
     size_t m_batchCount = 0;
-    std::vector<std::pair<qint64, qint64>> m_batchIds;
     size_t m_batchPos = 0;
     int m_batchDir = 0;
     bool m_batchLast = false;
     bool m_batchPartial = false;
-    std::vector<char> m_batchFields;  // of a batch read in part, the fields read
+    // Of a batch read in part, the fields read: as a flag per field and as a list.
+    std::vector<char> m_batchFields;
+    std::vector<int> m_batchRead;
     int m_batchSize = 0;
 };
 

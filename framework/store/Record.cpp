@@ -110,18 +110,15 @@ void Record::clear()
     }
 }
 
-void Record::swapValues(Record& other, const std::vector<char>& fields)
+void Record::clearExcept(const std::vector<char>& keep)
 {
     for (size_t i = 0; i < m_cells.size(); ++i) {
+        if (keep[i])
+            continue;
         Cell& c = m_cells[i];
-        if (fields[i]) {
-            std::swap(c.n, other.m_cells[i].n);
-            c.t.swap(other.m_cells[i].t);
-        } else {
-            c.n = 0;
-            if (!c.t.isNull())
-                c.t.clear();
-        }
+        c.n = 0;
+        if (!c.t.isNull())
+            c.t.clear();
     }
 }
 

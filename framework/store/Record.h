@@ -40,11 +40,10 @@ public:
     void assignText(int field, const QString& value);
 
     void clear();
+    // Blanks every field not marked in `keep` (a flag per field).
+    void clearExcept(const std::vector<char>& keep);
     // Exchanges the values with another buffer of the same table.
     void swapValues(Record& other) { m_cells.swap(other.m_cells); }
-    // Exchanges only the fields marked in `fields` (one flag per field) and blanks the rest of
-    // this buffer: a record read in part, taken from a buffer that may hold anything elsewhere.
-    void swapValues(Record& other, const std::vector<char>& fields);
     bool operator==(const Record& other) const;
     bool operator!=(const Record& other) const { return !(*this == other); }
 
