@@ -69,18 +69,6 @@ qint64 decimalFromText(const char* v, int places)
     return negative ? -value : value;
 }
 
-// The server writes integers as bare decimal digits, a minus sign the only extra.
-qint64 integerFromText(const char* v)
-{
-    const bool negative = *v == '-';
-    if (negative)
-        ++v;
-    quint64 n = 0;
-    while (*v >= '0' && *v <= '9')
-        n = n * 10 + quint64(*v++ - '0');
-    return negative ? qint64(0 - n) : qint64(n);
-}
-
 QByteArray fieldText(const FieldDef& f, qint64 n, const QByteArray& t)
 {
     if (f.isText())
@@ -140,6 +128,17 @@ QByteArray PgTable::columnType(const FieldDef& f)
     case FieldType::Decimal: return "numeric(" + QByteArray::number(f.width) + "," + QByteArray::number(f.places) + ")";
     }
     return "integer";
+}
+
+qint64 PgTable::integerValue(const char* v)
+{
+    const bool negative = *v == '-';
+    if (negative)
+        ++v;
+    quint64 n = 0;
+    while (*v >= '0' && *v <= '9')
+        n = n * 10 + quint64(*v++ - '0');
+    return negative ? qint64(0 - n) : qint64(n);
 }
 
 QByteArray PgTable::valueText(const Record& r, int field)
@@ -390,7 +389,7 @@ void PgTable::readRow(const PGresult* r, int row, int firstColumn, Record& into,
         else if (f.type == FieldType::Decimal)
             into.setNum(i, decimalFromText(v, f.places));
         else
-            into.setNum(i, integerFromText(v));
+            into.setNum(i, integerValue(v));
     }
 }
 
@@ -572,8 +571,8 @@ int PgTable::step(int dir)
         readRow(r, row, 2, rec, nullptr);
     }
     m_haveCurrent = true;
-    m_rowid = integerFromText(PQgetvalue(r, row, 0));
-    m_version = integerFromText(PQgetvalue(r, row, 1));
+    m_rowid = integerValue(PQgetvalue(r, row, 0));
+    m_version = integerValue(PQgetvalue(r, row, 1));
     m_partial = m_batchPartial;
     ++m_batchPos;
     positionAt(rec, m_rowid);
@@ -589,7 +588,7 @@ int PgTable::readOne(const QByteArray& sql, const PgParams& p, int notFound, con
         return TableImpl::fail(notFound, notFoundText);
     readRow(r.get(), 0, 2, rec, nullptr);
     dropBatch();
-    setCurrent(integerFromText(PQgetvalue(r.get(), 0, 0)), integerFromText(PQgetvalue(r.get(), 0, 1)));
+    setCurrent(integerValue(PQgetvalue(r.get(), 0, 0)), integerValue(PQgetvalue(r.get(), 0, 1)));
     return ok();
 }
 

@@ -56,6 +56,8 @@ public:
 
     // The server's column types of a description, as the catalogue spells them.
     static QByteArray columnType(const FieldDef& f);
+    // An integer in the server's text form: bare decimal digits, a minus sign the only extra.
+    static qint64 integerValue(const char* text);
     // A field of a record in the server's text form, as every statement binds it.
     static QByteArray valueText(const Record& r, int field);
 
