@@ -1,5 +1,6 @@
 #include "RawServer.h"
 
+#include "store/PgTable.h"
 #include "store/SqlNames.h"
 
 #include <cstdio>
@@ -76,12 +77,13 @@ void readRows(PGresult* r, const TableDef& def, Record& into, Digest& d, qint64 
         for (int f = 0; f < int(def.fields.size()); ++f) {
             const FieldDef& field = def.fields[size_t(f)];
             const char* v = PQgetvalue(r, row, f + 1);
+            // Converted with the store's own means, so that both sides do the same work alike.
             if (field.isText())
-                into.setUtf8(f, QByteArray(v, PQgetlength(r, row, f + 1)));
+                into.setUtf8(f, v, PQgetlength(r, row, f + 1));
             else
-                into.setNum(f, std::strtoll(v, nullptr, 10));
+                into.setNum(f, PgTable::integerValue(v));
         }
-        d.add(std::strtoll(PQgetvalue(r, row, 0), nullptr, 10), touchRecord(into));
+        d.add(PgTable::integerValue(PQgetvalue(r, row, 0)), touchRecord(into));
     }
     PQclear(r);
 }
@@ -95,7 +97,7 @@ quint64 touchRow(const PGresult* r, int row, int firstColumn)
         const Oid type = PQftype(r, c);
         const char* v = PQgetvalue(r, row, c);
         if (type == kInt8 || type == kInt2 || type == kInt4) {
-            h = hashNumber(h, std::strtoll(v, nullptr, 10));
+            h = hashNumber(h, PgTable::integerValue(v));
         } else {
             const std::string copy(v, size_t(PQgetlength(r, row, c)));
             h = hashText(h, copy.data(), copy.size());

@@ -13,13 +13,16 @@ namespace hal::store {
 
 namespace {
 constexpr int kFirstBatch = 24;
-constexpr int kFirstRangeBatch = 64;
+// A list page in a range reads its rows whole: its first batch is a page's, as elsewhere, since
+// every row more is a row the server fetches and the program converts for nothing.
+constexpr int kFirstRangeBatch = kFirstBatch;
 // A batch costs a round trip to the server whatever its size, so reads that go on past their
 // first batch grow fast: a range or a quick scan is read to its end more often than not. A quick
 // scan says so from the start, and so does a read of a few fields: a list page reads whole
 // records, a tally or a scan reads in part.
 constexpr int kMaxBatch = 64;
 constexpr int kMaxRangeBatch = 512;
+constexpr int kRangeGrowth = 16;
 constexpr int kFirstQuickBatch = 512;
 constexpr int kMaxQuickBatch = 1024;
 // A few fields a row: a batch of thousands is still small.
@@ -125,6 +128,17 @@ QByteArray PgTable::columnType(const FieldDef& f)
     case FieldType::Decimal: return "numeric(" + QByteArray::number(f.width) + "," + QByteArray::number(f.places) + ")";
     }
     return "integer";
+}
+
+qint64 PgTable::integerValue(const char* v)
+{
+    const bool negative = *v == '-';
+    if (negative)
+        ++v;
+    quint64 n = 0;
+    while (*v >= '0' && *v <= '9')
+        n = n * 10 + quint64(*v++ - '0');
+    return negative ? qint64(0 - n) : qint64(n);
 }
 
 QByteArray PgTable::valueText(const Record& r, int field)
@@ -365,19 +379,17 @@ void PgTable::addFields(PgParams& p) const
 
 void PgTable::readRow(const PGresult* r, int row, int firstColumn, Record& into, const std::vector<int>* fields) const
 {
-    if (fields)
-        into.clear();
     const int n = fields ? int(fields->size()) : int(def.fields.size());
     for (int j = 0; j < n; ++j) {
         const int i = fields ? (*fields)[size_t(j)] : j;
         const FieldDef& f = def.fields[size_t(i)];
         const char* v = PQgetvalue(r, row, firstColumn + j);
         if (f.isText())
-            into.setUtf8(i, QByteArray(v, PQgetlength(r, row, firstColumn + j)));
+            into.setUtf8(i, v, PQgetlength(r, row, firstColumn + j));
         else if (f.type == FieldType::Decimal)
             into.setNum(i, decimalFromText(v, f.places));
         else
-            into.setNum(i, std::strtoll(v, nullptr, 10));
+            into.setNum(i, integerValue(v));
     }
 }
 
@@ -484,6 +496,7 @@ int PgTable::fill(int dir)
                 select += ", " + m_columns[i];
             }
         }
+        m_batchFields = std::move(wanted);
     }
     const int shape = int(m_start) * 4 + (dir > 0 ? 2 : 0) + (readFields.empty() ? 0 : 1);
     if (shape != m_batchShape) {
@@ -521,16 +534,10 @@ int PgTable::fill(int dir)
         return err;
     }
     const int count = PQntuples(r.get());
-    m_batchIds.clear();
-    // Buffers of earlier batches are filled again rather than made anew, also those beyond a
-    // shorter batch: a scan's batches and a page's take turns.
-    for (int row = 0; row < count; ++row) {
-        if (int(m_batch.size()) <= row)
-            m_batch.emplace_back(&def);
-        readRow(r.get(), row, 2, m_batch[size_t(row)], readFields.empty() ? nullptr : &readFields);
-        m_batchIds.emplace_back(std::strtoll(PQgetvalue(r.get(), row, 0), nullptr, 10),
-                                std::strtoll(PQgetvalue(r.get(), row, 1), nullptr, 10));
-    }
+    // Rows are converted as they are stepped to, straight into the record: a batch is not
+    // copied into buffers first, and only the fields read are touched.
+    m_batchResult = std::move(r);
+    m_batchRead = std::move(readFields);
     m_batchCount = size_t(count);
     m_batchPos = 0;
     m_batchDir = dir;
@@ -538,7 +545,7 @@ int PgTable::fill(int dir)
     m_batchPartial = inPart;
     m_batchSize = inPart        ? qMin(limit * 2, kMaxPartBatch)
                   : m_quickScan ? qMin(limit * 2, kMaxQuickBatch)
-                  : m_fixed > 0 ? qMin(limit * 8, kMaxRangeBatch)
+                  : m_fixed > 0 ? qMin(limit * kRangeGrowth, kMaxRangeBatch)
                                 : qMin(limit * 2, kMaxBatch);
     return Ok;
 }
@@ -555,10 +562,17 @@ int PgTable::step(int dir)
         if (m_batchCount == 0)
             return TableImpl::fail(NoRecord, QStringLiteral("No more records in %1").arg(def.name));
     }
-    rec.swapValues(m_batch[m_batchPos]);
+    const PGresult* r = m_batchResult.get();
+    const int row = int(m_batchPos);
+    if (m_batchPartial) {
+        rec.clearExcept(m_batchFields);
+        readRow(r, row, 2, rec, &m_batchRead);
+    } else {
+        readRow(r, row, 2, rec, nullptr);
+    }
     m_haveCurrent = true;
-    m_rowid = m_batchIds[m_batchPos].first;
-    m_version = m_batchIds[m_batchPos].second;
+    m_rowid = integerValue(PQgetvalue(r, row, 0));
+    m_version = integerValue(PQgetvalue(r, row, 1));
     m_partial = m_batchPartial;
     ++m_batchPos;
     positionAt(rec, m_rowid);
@@ -574,8 +588,7 @@ int PgTable::readOne(const QByteArray& sql, const PgParams& p, int notFound, con
         return TableImpl::fail(notFound, notFoundText);
     readRow(r.get(), 0, 2, rec, nullptr);
     dropBatch();
-    setCurrent(std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10),
-               std::strtoll(PQgetvalue(r.get(), 0, 1), nullptr, 10));
+    setCurrent(integerValue(PQgetvalue(r.get(), 0, 0)), integerValue(PQgetvalue(r.get(), 0, 1)));
     return ok();
 }
 

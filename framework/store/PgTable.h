@@ -56,6 +56,8 @@ public:
 
     // The server's column types of a description, as the catalogue spells them.
     static QByteArray columnType(const FieldDef& f);
+    // An integer in the server's text form: bare decimal digits, a minus sign the only extra.
+    static qint64 integerValue(const char* text);
     // A field of a record in the server's text form, as every statement binds it.
     static QByteArray valueText(const Record& r, int field);
 
@@ -129,13 +131,15 @@ private:
     int m_fixed = 0;
     std::vector<int> m_fields;
     bool m_quickScan = false;
-    std::vector<Record> m_batch;  // buffers; the last batch fills the first m_batchCount
+    PgResult m_batchResult;  // the last batch, as the server sent it
     size_t m_batchCount = 0;
-    std::vector<std::pair<qint64, qint64>> m_batchIds;
     size_t m_batchPos = 0;
     int m_batchDir = 0;
     bool m_batchLast = false;
     bool m_batchPartial = false;
+    // Of a batch read in part, the fields read: as a flag per field and as a list.
+    std::vector<char> m_batchFields;
+    std::vector<int> m_batchRead;
     int m_batchSize = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "store/Record.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace hal::store {
 
@@ -69,6 +70,17 @@ void Record::setText(int field, const QString& value)
 
 void Record::setUtf8(int field, const QByteArray& value) { m_cells[field].t = value; }
 
+void Record::setUtf8(int field, const char* bytes, qsizetype size)
+{
+    QByteArray& t = m_cells[field].t;
+    if (t.isDetached() && t.capacity() >= size && t.capacity() > 0) {
+        t.resize(size);
+        std::memcpy(t.data(), bytes, size_t(size));
+        return;
+    }
+    t = QByteArray(bytes, size);
+}
+
 QString Record::asText(int field) const
 {
     const FieldDef& f = m_def->fields[field];
@@ -95,6 +107,18 @@ void Record::clear()
     for (auto& c : m_cells) {
         c.n = 0;
         c.t.clear();
+    }
+}
+
+void Record::clearExcept(const std::vector<char>& keep)
+{
+    for (size_t i = 0; i < m_cells.size(); ++i) {
+        if (keep[i])
+            continue;
+        Cell& c = m_cells[i];
+        c.n = 0;
+        if (!c.t.isNull())
+            c.t.clear();
     }
 }
 

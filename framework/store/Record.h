@@ -30,6 +30,9 @@ public:
     const QByteArray& utf8(int field) const { return m_cells[field].t; }
     void setText(int field, const QString& value);
     void setUtf8(int field, const QByteArray& value);  // value is trusted to be trimmed
+    // The same from bytes. A buffer filled row after row keeps its own storage where it has
+    // room and nothing shares it, rather than taking a new string for every field of every row.
+    void setUtf8(int field, const char* bytes, qsizetype size);
 
     // Any field as text (numbers in decimal), and assignment from text; used by filters,
     // exports and the data upgrade.
@@ -37,6 +40,8 @@ public:
     void assignText(int field, const QString& value);
 
     void clear();
+    // Blanks every field not marked in `keep` (a flag per field).
+    void clearExcept(const std::vector<char>& keep);
     // Exchanges the values with another buffer of the same table.
     void swapValues(Record& other) { m_cells.swap(other.m_cells); }
     bool operator==(const Record& other) const;

@@ -316,6 +316,45 @@ TEST_F(TableBasics, ReadingInPartFillsTheChosenFieldsAndTheOrdersAndCannotBePutB
     EXPECT_DOUBLE_EQ(table.rec().decimal(Score), 1.5);
 }
 
+// A handle's buffers are filled again from read to read: whole records read earlier, or values
+// the caller left in the record, must not show through a read in part, and a text taken from an
+// earlier row keeps its value while later rows are read.
+TEST_F(TableBasics, ReadingInPartShowsNothingLeftFromEarlierReads)
+{
+    for (int i = 1; i <= 30; ++i)
+        ASSERT_EQ(addPerson(table, i, QStringLiteral("Name %1").arg(i), "York", 40000 + i, 2.5, "memo"), Ok);
+    ASSERT_EQ(table.setOrder(ByID), Ok);
+    while (table.next() == Ok) {}
+    EXPECT_EQ(table.error(), NoRecord);
+    ASSERT_EQ(table.setFields({Name}), Ok);
+    std::vector<std::pair<int, QByteArray>> kept;
+    for (const bool ahead : {true, false}) {
+        SCOPED_TRACE(ahead ? "forwards" : "backwards");
+        ASSERT_EQ(table.setOrder(ByID), Ok);
+        int id = ahead ? 1 : 30;
+        for (;;) {
+            table.rec().setText(Note, "left by the caller");
+            table.rec().setNum(Born, 1);
+            if ((ahead ? table.next() : table.previous()) != Ok)
+                break;
+            const Record& r = table.rec();
+            EXPECT_EQ(r.num(ID), id);
+            EXPECT_EQ(r.text(Name), QStringLiteral("Name %1").arg(id));
+            EXPECT_EQ(r.num(Born), 0);
+            EXPECT_EQ(r.num(Score), 0);
+            EXPECT_TRUE(r.text(Note).isEmpty());
+            EXPECT_TRUE(r.text(Town).isEmpty());
+            kept.emplace_back(id, r.utf8(Name));
+            id += ahead ? 1 : -1;
+        }
+        EXPECT_EQ(table.error(), NoRecord);
+        EXPECT_EQ(id, ahead ? 31 : 0);
+    }
+    for (const auto& [id, name] : kept)
+        EXPECT_EQ(name, QStringLiteral("Name %1").arg(id).toUtf8());
+    ASSERT_EQ(table.setFields({}), Ok);
+}
+
 TEST_F(TableBasics, UniqueKeysRefuseDuplicatesAndNameTheKey)
 {
     ASSERT_EQ(addPerson(table, 1, "Ann", "York", 1), Ok);
