@@ -10,7 +10,7 @@
 #include "qelvix.h"
 #include "startup/CopyDataCommand.h"
 #include "startup/Globals.h"
-#include "startup/RecordStoreChoice.h"
+#include "data/RecordStoreChoice.h"
 #include "startup/SecuritySetup.h"
 #include "tables/TableOwner.h"
 #include "ui/WindowPlacement.h"
@@ -33,7 +33,7 @@ int main(int argc, char** argv)
 
     hal::errorManager();
     hal::platform::IniFile settings = hal::ui::programSettings();
-    if (!hal::app::chooseRecordStore(settings))
+    if (!hal::data::chooseRecordStore(settings))
         return 1;
     hal::app::applyTableOwner();
     hal::app::applyProductIcon();

@@ -1,6 +1,6 @@
 #include "ServerData.h"
 
-#include "errors/Presenter.h"
+#include "data/RecordStoreChoice.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "store/ServerDump.h"
@@ -13,17 +13,8 @@ namespace hal::backup {
 
 bool chooseServer(const QString& baseFolder)
 {
-    const platform::IniFile settings(platform::toLocalPath(QStringLiteral("hallorant.INI"), baseFolder));
-    QByteArray conninfo;
-    const store::Status chosen =
-        store::serverFromSetting(settings.read(QStringLiteral("Database"), QStringLiteral("Server")), conninfo);
-    if (!chosen.ok()) {
-        presenter().message(
-            {QStringLiteral("Database Server"), chosen.text, MessageIcon::Critical, ButtonOk, ButtonOk});
-        return false;
-    }
-    store::useServer(conninfo);
-    return true;
+    return data::chooseRecordStore(
+        platform::IniFile(platform::toLocalPath(QStringLiteral("hallorant.INI"), baseFolder)));
 }
 
 store::Status stageServerDump(const QString& stagingData, StagingResult& result)

@@ -1,9 +1,9 @@
-#include "startup/RecordStoreChoice.h"
+#include "data/RecordStoreChoice.h"
 
 #include "errors/Presenter.h"
 #include "store/ServerStore.h"
 
-namespace hal::app {
+namespace hal::data {
 
 bool chooseRecordStore(const platform::IniFile& settings)
 {
@@ -19,4 +19,4 @@ bool chooseRecordStore(const platform::IniFile& settings)
     return true;
 }
 
-}  // namespace hal::app
+}  // namespace hal::data

@@ -3,10 +3,10 @@
 // "[Database] Server=" of the settings file names.
 #include "platform/IniFile.h"
 
-namespace hal::app {
+namespace hal::data {
 
 // Chooses the record store before any table is opened. False, after telling the user why,
 // when the setting names a server that cannot be used as written.
 bool chooseRecordStore(const platform::IniFile& settings);
 
-}  // namespace hal::app
+}  // namespace hal::data
