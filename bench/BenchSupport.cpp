@@ -221,6 +221,44 @@ void readRecords(store::Table& t, Digest& d, qint64 limit)
         fail(QStringLiteral("reading %1 failed: %2").arg(t.def().name, t.errorText()));
 }
 
+Digest readJobDaysOfDates(store::Table& diary, const std::vector<int>& dates)
+{
+    Digest d;
+    for (int day : dates) {
+        diary.rec().clear();
+        diary.rec().setNum(app::DIA::Date, day);
+        diary.setOrder(app::DIA::ByDateTime);
+        diary.setRange(1);
+        readRecords(diary, d);
+    }
+    return d;
+}
+
+Digest readPagesFromKeyValues(store::Table& diary)
+{
+    Digest d;
+    QRandomGenerator pick(11);
+    for (int i = 0; i < 2000; ++i) {
+        diary.rec().clear();
+        diary.rec().setNum(app::DIA::Date, kFirstDate + pick.bounded(kDays));
+        diary.rec().setText(app::DIA::Type, QString::fromLatin1(kTypes[pick.bounded(5)]));
+        diary.rec().setText(app::DIA::CustomerName, QString::fromLatin1(kSurnames[pick.bounded(16)]));
+        diary.setOrderFrom(app::DIA::ByDateTypeCusName);
+        readRecords(diary, d, 20);
+    }
+    return d;
+}
+
+Digest readInKeyOrder(store::Table& diary, int from, qint64 count)
+{
+    Digest d;
+    diary.rec().clear();
+    diary.rec().setNum(app::DIA::Date, from);
+    diary.setOrderFrom(app::DIA::ByDateTime);
+    readRecords(diary, d, count);
+    return d;
+}
+
 long residentKb()
 {
     std::ifstream statm("/proc/self/statm");

@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <sqlite3.h>
+#include <vector>
 
 class QTemporaryDir;
 
@@ -98,6 +99,14 @@ void requireSame(const char* what, const Digest& ours, const Digest& raw);
 void readRows(sqlite3_stmt* st, int columns, Digest& d, qint64 limit = std::numeric_limits<qint64>::max());
 // Reads on in the table's order the same way, the row id being the record's position.
 void readRecords(store::Table& t, Digest& d, qint64 limit = std::numeric_limits<qint64>::max());
+
+// The store's side of the read benchmarks, the same whichever engine is under the table:
+// (a) every job-day of each date in DIA:ByDateTime order; (b) 2000 pages of 20 from random
+// DIA:ByDateTypeCusName values (the raw side draws the same values with the same seed);
+// (d) `count` job-days in DIA:ByDateTime order from `from`.
+Digest readJobDaysOfDates(store::Table& diary, const std::vector<int>& dates);
+Digest readPagesFromKeyValues(store::Table& diary);
+Digest readInKeyOrder(store::Table& diary, int from, qint64 count);
 
 long residentKb();
 

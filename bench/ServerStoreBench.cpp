@@ -73,17 +73,7 @@ int main(int argc, char** argv)
         raw.prepare("a", sql);
         const Timing t = measure(
             "(a)",
-            [&] {
-                Digest d;
-                for (int day : dates) {
-                    diary.rec().clear();
-                    diary.rec().setNum(DIA::Date, day);
-                    diary.setOrder(DIA::ByDateTime);
-                    diary.setRange(1);
-                    readRecords(diary, d);
-                }
-                return d;
-            },
+            [&] { return readJobDaysOfDates(diary, dates); },
             [&] {
                 Digest d;
                 for (int day : dates)
@@ -104,19 +94,7 @@ int main(int argc, char** argv)
         raw.prepare("b", sql);
         const Timing t = measure(
             "(b)",
-            [&] {
-                Digest d;
-                QRandomGenerator pick(11);
-                for (int i = 0; i < 2000; ++i) {
-                    diary.rec().clear();
-                    diary.rec().setNum(DIA::Date, kFirstDate + pick.bounded(kDays));
-                    diary.rec().setText(DIA::Type, QString::fromLatin1(kTypes[pick.bounded(5)]));
-                    diary.rec().setText(DIA::CustomerName, QString::fromLatin1(kSurnames[pick.bounded(16)]));
-                    diary.setOrderFrom(DIA::ByDateTypeCusName);
-                    readRecords(diary, d, 20);
-                }
-                return d;
-            },
+            [&] { return readPagesFromKeyValues(diary); },
             [&] {
                 Digest d;
                 QRandomGenerator pick(11);
@@ -142,14 +120,7 @@ int main(int argc, char** argv)
         raw.prepare("d", sql);
         const Timing t = measure(
             "(d)",
-            [&] {
-                Digest d;
-                diary.rec().clear();
-                diary.rec().setNum(DIA::Date, from);
-                diary.setOrderFrom(DIA::ByDateTime);
-                readRecords(diary, d, 100000);
-                return d;
-            },
+            [&] { return readInKeyOrder(diary, from, 100000); },
             [&] {
                 Digest d;
                 readRows(raw.run("d", {QByteArray::number(from)}), def, rawRecord, d);
