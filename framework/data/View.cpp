@@ -279,7 +279,7 @@ int View::step(int dir)
     }
 }
 
-int View::restore(qint64 position)
+int View::readAt(qint64 position, bool recent)
 {
     if (!m_open)
         return NotOpen;
@@ -288,8 +288,11 @@ int View::restore(qint64 position)
     if (const int rc = start(+1); rc != Ok)
         return rc;
     m_startDir = 0;
-    return t.restore(position);
+    return recent ? t.recall(position) : t.restore(position);
 }
+
+int View::restore(qint64 position) { return readAt(position, false); }
+int View::recall(qint64 position) { return readAt(position, true); }
 
 void View::putRange(Record& rec) const
 {

@@ -78,6 +78,8 @@ public:
     // Reads the record at `position` in the view's order; reading continues from it. The
     // order is set again first, since others may have read through the same handle.
     int restore(qint64 position);
+    // As restore(), but the record may come from the rows just read (Table::recall).
+    int recall(qint64 position);
     // Puts the range's fixed values (variables as they are now) into `rec`, as a new record
     // of the view is primed.
     void putRange(store::Record& rec) const;
@@ -85,6 +87,7 @@ public:
     bool passes(const store::Record& rec);
 
 private:
+    int readAt(qint64 position, bool recent);
     bool evaluateLimits();
     QString valueText(const RangeValue& v, int field) const;
     bool assignLimit(store::Record& rec, int field, const RangeValue& v) const;

@@ -322,6 +322,7 @@ void PgTable::close()
         session.releaseOpen(m_name, this);
     m_open = false;
     m_haveCurrent = false;
+    m_batchRecallable = false;
     dropBatch();
 }
 
@@ -543,6 +544,7 @@ int PgTable::fill(int dir)
     m_batchDir = dir;
     m_batchLast = count < limit;
     m_batchPartial = inPart;
+    m_batchRecallable = !inPart;
     m_batchSize = inPart        ? qMin(limit * 2, kMaxPartBatch)
                   : m_quickScan ? qMin(limit * 2, kMaxQuickBatch)
                   : m_fixed > 0 ? qMin(limit * kRangeGrowth, kMaxRangeBatch)
@@ -620,6 +622,24 @@ int PgTable::restore(qint64 position)
                    QStringLiteral("The record is no longer in %1").arg(def.name));
 }
 
+int PgTable::recall(qint64 position)
+{
+    if (requireOpen(false) != Ok)
+        return err;
+    if (m_batchRecallable && m_batchResult) {
+        const PGresult* r = m_batchResult.get();
+        for (int row = 0; row < int(m_batchCount); ++row) {
+            if (integerValue(PQgetvalue(r, row, 0)) != position)
+                continue;
+            readRow(r, row, 2, rec, nullptr);
+            dropBatch();
+            setCurrent(position, integerValue(PQgetvalue(r, row, 1)));
+            return ok();
+        }
+    }
+    return restore(position);
+}
+
 int PgTable::reget()
 {
     if (!m_haveCurrent)
@@ -664,6 +684,7 @@ int PgTable::duplicateOnAdd()
 
 int PgTable::add()
 {
+    m_batchRecallable = false;
     if (requireOpen(true) != Ok)
         return err;
     makeChangeSql();
@@ -736,6 +757,7 @@ int PgTable::whyUnchanged(qint64 rowid, QString& text)
 
 int PgTable::put()
 {
+    m_batchRecallable = false;
     if (requireChangeable() != Ok)
         return err;
     if (m_partial)
@@ -774,6 +796,7 @@ int PgTable::put()
 
 int PgTable::erase()
 {
+    m_batchRecallable = false;
     if (requireChangeable() != Ok)
         return err;
     PgSession& session = PgSession::current();
@@ -813,6 +836,7 @@ qint64 PgTable::records()
 
 int PgTable::emptyTable()
 {
+    m_batchRecallable = false;
     if (requireOpen(true) != Ok)
         return err;
     PgParams p;
@@ -896,6 +920,7 @@ Status PgTable::rewrite(const std::vector<qint64>& positions, const Record& valu
                         qint64& done)
 {
     done = 0;
+    m_batchRecallable = false;
     if (requireOpen(true) != Ok)
         return Status(err, errText, engine);
     PgSession& session = PgSession::current();

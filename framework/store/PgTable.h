@@ -38,6 +38,7 @@ public:
     int reget() override;
     qint64 position() const override { return m_haveCurrent ? m_rowid : 0; }
     int restore(qint64 position) override;
+    int recall(qint64 position) override;
     int add() override;
     int put() override;
     int erase() override;
@@ -137,6 +138,9 @@ private:
     int m_batchDir = 0;
     bool m_batchLast = false;
     bool m_batchPartial = false;
+    // Whether recall() may take rows from the last batch: it was read whole, and nothing has
+    // been changed through this handle since (whose own change would leave it a stale version).
+    bool m_batchRecallable = false;
     // Of a batch read in part, the fields read: as a flag per field and as a list.
     std::vector<char> m_batchFields;
     std::vector<int> m_batchRead;

@@ -98,6 +98,7 @@ int Table::fetch(int key)
 int Table::reget() { return d->reget(); }
 qint64 Table::position() const { return d->position(); }
 int Table::restore(qint64 position) { return d->restore(position); }
+int Table::recall(qint64 position) { return d->recall(position); }
 int Table::add() { return d->add(); }
 int Table::put() { return d->put(); }
 int Table::erase() { return d->erase(); }

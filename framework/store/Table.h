@@ -88,6 +88,12 @@ public:
     qint64 position() const;
     // Reads the record at `position`; the reading order continues from it.
     int restore(qint64 position);
+    // As restore(), but the record may be taken from the rows this handle has just read in
+    // order, as they were read, instead of being asked for again. For a list highlighting a row
+    // of the page it has just read, which is no fresher. A later put() still fails with
+    // RecordChanged when the record has changed since those rows were read; a change through
+    // this handle makes them be read again.
+    int recall(qint64 position);
 
     // Changes. put() rewrites the record last read; it fails with RecordChanged (89) when
     // another station changed or deleted it since then.

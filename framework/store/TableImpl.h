@@ -56,6 +56,8 @@ public:
     virtual int reget() { return unsupported("Re-reading"); }
     virtual qint64 position() const = 0;
     virtual int restore(qint64 position) = 0;
+    // A folder's engine reads a row by position locally, so there is nothing to save.
+    virtual int recall(qint64 position) { return restore(position); }
     virtual int add() = 0;
     virtual int put() { return unsupported("Rewriting a record"); }
     virtual int erase() { return unsupported("Deleting a record"); }

@@ -88,28 +88,37 @@ int TableListSource::read(int dir)
 int TableListSource::next() { return read(1); }
 int TableListSource::previous() { return read(-1); }
 
-int TableListSource::restore(qint64 position)
+int TableListSource::orderForPosition()
 {
     if (!m_fieldOrder.empty()) {
         // Others may have read through the handle in another order since.
         m_pendingEdge = 0;
-        if (const int rc = m_table.setOrder(m_fieldOrder, false); rc != store::Ok)
-            return rc;
-        return m_table.restore(position);
+        return m_table.setOrder(m_fieldOrder, false);
     }
     if (m_pendingEdge != 0) {
         // Make sure the order and range are in force before reading on from a position.
-        const int dir = m_pendingEdge;
         m_pendingEdge = 0;
         m_table.rec() = m_range;
         int rc = m_table.setOrder(m_key);
         if (rc == store::Ok && m_fixed > 0)
             rc = m_table.setRange(m_fixed);
-        if (rc != store::Ok)
-            return rc;
-        (void)dir;
+        return rc;
     }
+    return store::Ok;
+}
+
+int TableListSource::restore(qint64 position)
+{
+    if (const int rc = orderForPosition(); rc != store::Ok)
+        return rc;
     return m_table.restore(position);
+}
+
+int TableListSource::recall(qint64 position)
+{
+    if (const int rc = orderForPosition(); rc != store::Ok)
+        return rc;
+    return m_table.recall(position);
 }
 
 bool TableListSource::passes()

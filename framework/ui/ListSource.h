@@ -36,6 +36,9 @@ public:
     virtual qint64 position() const = 0;
     // Reads the record at `position` into the buffer; reading continues from it.
     virtual int restore(qint64 position) = 0;
+    // As restore(), for highlighting a row of the page just read: the record may come from the
+    // rows read for the page rather than from the store again.
+    virtual int recall(qint64 position) { return restore(position); }
     // Whether the buffer passes the range and the filter.
     virtual bool passes() = 0;
     virtual void setQuickScan(bool on) = 0;
@@ -69,6 +72,7 @@ public:
     int previous() override;
     qint64 position() const override { return m_table.position(); }
     int restore(qint64 position) override;
+    int recall(qint64 position) override;
     bool passes() override;
     void setQuickScan(bool on) override;
     void clearBuffer() override;
@@ -80,6 +84,8 @@ public:
 private:
     void putRange();
     int read(int dir);
+    // Puts the order and range in force before a record is read by position.
+    int orderForPosition();
     store::Order m_fieldOrder;
 
     store::Table& m_table;

@@ -129,7 +129,8 @@ void PagedList::setChoice(int row)
         return;
     }
     m_choice = std::clamp(row, 1, int(m_rows.size()));
-    loadCurrent();
+    // The row was read moments ago for the page; an action on it reads it afresh (loadCurrent).
+    m_source.recall(m_rows[m_choice - 1].position);
 }
 
 void PagedList::reset(bool fromBuffer)

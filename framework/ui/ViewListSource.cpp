@@ -113,16 +113,19 @@ int ViewListSource::previous() { return m_lastCode = m_fieldOrder.empty() ? m_vi
 
 qint64 ViewListSource::position() const { return m_file.table().position(); }
 
-int ViewListSource::restore(qint64 position)
+int ViewListSource::readAt(qint64 position, bool recent)
 {
     if (m_fieldOrder.empty())
-        return m_lastCode = m_view.restore(position);
+        return m_lastCode = recent ? m_view.recall(position) : m_view.restore(position);
     m_pendingEdge = 0;
     store::Table& t = m_file.table();
     if (const int rc = t.setOrder(m_fieldOrder, false); rc != store::Ok)
         return m_lastCode = rc;
-    return m_lastCode = t.restore(position);
+    return m_lastCode = recent ? t.recall(position) : t.restore(position);
 }
+
+int ViewListSource::restore(qint64 position) { return readAt(position, false); }
+int ViewListSource::recall(qint64 position) { return readAt(position, true); }
 
 bool ViewListSource::passes() { return m_view.passes(m_file.rec()); }
 

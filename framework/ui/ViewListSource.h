@@ -38,6 +38,7 @@ public:
     int previous() override;
     qint64 position() const override;
     int restore(qint64 position) override;
+    int recall(qint64 position) override;
     bool passes() override;
     void setQuickScan(bool on) override;
     void clearBuffer() override;
@@ -49,6 +50,7 @@ public:
 private:
     void putRange();
     int readByFields(int dir);
+    int readAt(qint64 position, bool recent);
     store::Order m_fieldOrder;
     int m_pendingEdge = 0;
 

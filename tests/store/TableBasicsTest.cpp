@@ -355,6 +355,100 @@ TEST_F(TableBasics, ReadingInPartShowsNothingLeftFromEarlierReads)
     ASSERT_EQ(table.setFields({}), Ok);
 }
 
+// A list highlighting a row of the page it has just read takes the row back (recall) rather
+// than asking for it again. The row must come back whole even when the page was read in part,
+// reading must go on from it, and a put must still see a change made after the page was read:
+// by another handle (refused, or the row was read afresh and carries the change) or by this
+// one (its own version, so the next put goes through).
+TEST_F(TableBasics, RecallGivesTheRowWholeAndAPutStillSeesChangesSinceItWasRead)
+{
+    for (int i = 1; i <= 40; ++i)
+        ASSERT_EQ(addPerson(table, i, QStringLiteral("N%1").arg(i, 2, 10, QLatin1Char('0')), i % 2 ? "York" : "Hull",
+                            40000 + i, 1.5, "memo"),
+                  Ok);
+    Table other(def);
+    ASSERT_EQ(other.open(), Ok);
+    auto readPage = [&](std::vector<int> fields) {
+        std::vector<qint64> page;
+        EXPECT_EQ(table.setFields(fields), Ok);
+        table.rec().clear();
+        table.rec().setText(Town, "york");
+        EXPECT_EQ(table.setOrder(ByTownName), Ok);
+        EXPECT_EQ(table.setRange(1), Ok);
+        for (int n = 0; n < 10 && table.next() == Ok; ++n)
+            page.push_back(table.position());
+        EXPECT_EQ(page.size(), 10u);
+        return page;
+    };
+    for (const bool inPart : {false, true}) {
+        SCOPED_TRACE(inPart ? "page read in part" : "page read whole");
+        std::vector<qint64> page = readPage(inPart ? std::vector<int>{Born} : std::vector<int>{});
+        ASSERT_EQ(page.size(), 10u);
+        ASSERT_EQ(table.recall(page[0]), Ok);
+        EXPECT_EQ(table.position(), page[0]);
+        EXPECT_EQ(table.rec().num(ID), 1);
+        EXPECT_TRUE(table.rec().text(Name).startsWith("N01"));
+        EXPECT_EQ(table.rec().text(Note), "memo");
+        EXPECT_DOUBLE_EQ(table.rec().decimal(Score), 1.5);
+        ASSERT_EQ(table.next(), Ok);
+        EXPECT_EQ(table.position(), page[1]);
+        ASSERT_EQ(table.previous(), Ok);
+        EXPECT_EQ(table.position(), page[0]);
+        ASSERT_EQ(table.recall(page[0]), Ok);
+        table.rec().setText(Name, QStringLiteral("N01 put %1").arg(inPart));
+        EXPECT_EQ(table.put(), Ok);  // whole, so it can be put back
+
+        // Changed by another handle after the page was read.
+        page = readPage(inPart ? std::vector<int>{Born} : std::vector<int>{});
+        ASSERT_EQ(other.restore(page[2]), Ok);
+        const QString changed = QStringLiteral("by the other %1").arg(inPart);
+        const QString before = other.rec().text(Note);
+        other.rec().setText(Note, changed);
+        ASSERT_EQ(other.put(), Ok);
+        ASSERT_EQ(table.recall(page[2]), Ok);
+        const bool fresh = table.rec().text(Note) == changed;
+        if (!fresh) {
+            EXPECT_EQ(table.rec().text(Note), before);
+        }
+        table.rec().setText(Name, "second try");
+        EXPECT_EQ(table.put(), fresh ? Ok : RecordChanged);
+        ASSERT_EQ(table.reget(), Ok);
+        EXPECT_EQ(table.rec().text(Note), changed);  // never lost
+
+        // Changed through this handle: rows recalled afterwards carry the versions a put needs.
+        page = readPage(inPart ? std::vector<int>{Born} : std::vector<int>{});
+        ASSERT_EQ(table.recall(page[3]), Ok);
+        table.rec().setText(Note, "first");
+        ASSERT_EQ(table.put(), Ok);
+        for (const qint64 at : {page[3], page[4]}) {
+            ASSERT_EQ(table.recall(at), Ok);
+            table.rec().setDecimal(Score, 2.25);
+            EXPECT_EQ(table.put(), Ok);
+        }
+        ASSERT_EQ(table.recall(page[3]), Ok);
+        EXPECT_EQ(table.rec().text(Note), "first");
+        EXPECT_DOUBLE_EQ(table.rec().decimal(Score), 2.25);
+    }
+    // A row the page never held, and one that has gone, as restore() would.
+    ASSERT_EQ(table.setFields({}), Ok);
+    const std::vector<qint64> page = readPage({});
+    ASSERT_EQ(other.restore(page[5]), Ok);
+    ASSERT_EQ(other.erase(), Ok);
+    table.rec().clear();
+    table.rec().setNum(ID, 2);
+    ASSERT_EQ(table.fetch(ByID), Ok);
+    const qint64 hull = table.position();
+    readPage({});
+    ASSERT_EQ(table.recall(hull), Ok);
+    EXPECT_EQ(table.rec().text(Town), "Hull");
+    if (table.recall(page[5]) == Ok) {  // the page's copy: it cannot be put back
+        table.rec().setText(Name, "gone");
+        EXPECT_EQ(table.put(), RecordChanged);
+    } else {
+        EXPECT_EQ(table.error(), NoRecord);
+    }
+}
+
 TEST_F(TableBasics, UniqueKeysRefuseDuplicatesAndNameTheKey)
 {
     ASSERT_EQ(addPerson(table, 1, "Ann", "York", 1), Ok);
