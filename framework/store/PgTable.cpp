@@ -25,9 +25,10 @@ constexpr int kMaxRangeBatch = 512;
 constexpr int kRangeGrowth = 16;
 constexpr int kFirstQuickBatch = 512;
 constexpr int kMaxQuickBatch = 1024;
-// A few fields a row: a batch of thousands is still small.
-constexpr int kFirstPartBatch = 2048;
-constexpr int kMaxPartBatch = 4096;
+// A read of a few fields goes to the end of its range (a tally, the archive's scan), and a few
+// fields a row keep even thousands of rows small: it starts at its largest batch, so that a
+// day's absences or job-days come in one round trip.
+constexpr int kPartBatch = 4096;
 
 // A decimal kept scaled by 10^places in the record, written as the server's numeric.
 QByteArray decimalText(qint64 scaled, int places)
@@ -511,7 +512,7 @@ int PgTable::fill(int dir)
     // The limit is written into the text: with it as a value the server would plan every batch
     // anew, since a plan for an unknown limit looks far dearer than one for a known one.
     const bool inPart = !readFields.empty();
-    const int limit = inPart        ? qMax(m_batchSize, kFirstPartBatch)
+    const int limit = inPart        ? kPartBatch
                       : m_quickScan ? qMax(m_batchSize, kFirstQuickBatch)
                                     : m_batchSize;
     QByteArray sql = m_batchSql;
@@ -545,7 +546,7 @@ int PgTable::fill(int dir)
     m_batchLast = count < limit;
     m_batchPartial = inPart;
     m_batchRecallable = !inPart;
-    m_batchSize = inPart        ? qMin(limit * 2, kMaxPartBatch)
+    m_batchSize = inPart        ? kPartBatch
                   : m_quickScan ? qMin(limit * 2, kMaxQuickBatch)
                   : m_fixed > 0 ? qMin(limit * kRangeGrowth, kMaxRangeBatch)
                                 : qMin(limit * 2, kMaxBatch);
