@@ -16,6 +16,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <algorithm>
+#include <numeric>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -45,10 +47,33 @@ app::TestJobPlan benchPlan()
     return plan;
 }
 
-void report(const char* what, double ours, double raw, int rounds)
+// Each side's time for every change of day, in milliseconds.
+struct ChangeTimes {
+    std::vector<double> ours, raw;
+};
+
+double quantile(std::vector<double> v, double q)
 {
+    if (v.empty())
+        return 0;
+    const size_t at = std::min(v.size() - 1, size_t(q * double(v.size())));
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(at), v.end());
+    return v[at];
+}
+
+// The ratio of the totals is the figure; the median and the slow tail show whether a few slow
+// changes (the machine's, or ours) decide it.
+void report(const char* what, const ChangeTimes& t)
+{
+    const double ours = std::accumulate(t.ours.begin(), t.ours.end(), 0.0);
+    const double raw = std::accumulate(t.raw.begin(), t.raw.end(), 0.0);
+    const int rounds = int(t.ours.size());
     std::printf("%-58s window %8.2f ms   raw %8.2f ms   ratio %.2f   (per day change, %d changes)\n", what,
                 ours / rounds, raw / rounds, raw > 0 ? ours / raw : 0.0, rounds);
+    const double oursMedian = quantile(t.ours, 0.5), rawMedian = quantile(t.raw, 0.5);
+    std::printf("    median %.2f / %.2f ms (ratio %.2f), 95th percentile %.2f / %.2f ms, slowest %.2f / %.2f ms\n",
+                oursMedian, rawMedian, rawMedian > 0 ? oursMedian / rawMedian : 0.0, quantile(t.ours, 0.95),
+                quantile(t.raw, 0.95), quantile(t.ours, 1.0), quantile(t.raw, 1.0));
     std::fflush(stdout);
 }
 
@@ -210,6 +235,20 @@ int runDayView(const DayViewRun& run)
             }
         }
     }
+    // Every day's job-days and absences are read once before either side is timed, so that
+    // neither meets a day's rows cold (from disk, or outside the engine's cache) and pays for
+    // both: the reads of the tally and of both lists, leaving the notes alone.
+    {
+        app::ClashChecks warm(data);
+        const int shown = app::globals().date;
+        for (int day : dates) {
+            warm.build(day);
+            app::globals().date = day;
+            window->refreshLists();
+        }
+        app::globals().date = shown;
+        window->refreshLists();
+    }
     std::unique_ptr<RawDayView> raw = run.makeRaw();
     raw->dayPage = window->dayRows().lastItems;
     raw->absencePage = window->absenceRows().lastItems;
@@ -257,7 +296,7 @@ int runDayView(const DayViewRun& run)
     };
 
     // Both sides change to the i-th day, taking turns to go first.
-    auto changeBoth = [&](int i, double& ours, double& rawMs) {
+    auto changeBoth = [&](int i, ChangeTimes& times) {
         const int day = dates[size_t(i)];
         for (int turn = 0; turn < 2; ++turn) {
             const bool oursNow = (turn == 0) == (i % 2 == 0);
@@ -266,35 +305,35 @@ int runDayView(const DayViewRun& run)
                 window->setDate(day);
             else
                 raw->change(day);
-            (oursNow ? ours : rawMs) += timer.nsecsElapsed() / 1e6;
+            (oursNow ? times.ours : times.raw).push_back(timer.nsecsElapsed() / 1e6);
         }
         compareShown(day);
     };
     for (int pass = 0; pass < 2; ++pass) {
-        double ours = 0, rawMs = 0;
+        ChangeTimes times;
         for (int i = 0; i < rounds; ++i) {
             const QString note = QStringLiteral("note %1 %2").arg(pass).arg(i);
             window->noteBox()->setPlainText(note);
             raw->typed = note.toUtf8();
-            changeBoth(i, ours, rawMs);
+            changeBoth(i, times);
         }
         report(pass == 0 ? "(2) change of day, new days (DAYNOTE created)" : "(2) change of day, days seen before",
-               ours, rawMs, rounds);
+               times);
     }
     requireSame("DAYNOTE after the changes of day", raw->programNotes(), raw->rawNotes());
 
     // (3) The reads alone: the same days again without a note to save (the note typed on the
     // last day is saved by the first change of both sides).
     {
-        double ours = 0, rawMs = 0;
         for (int r = 1; r < run.repeats; ++r) {
+            ChangeTimes warming;
             for (int i = 0; i < rounds; ++i)
-                changeBoth(i, ours, rawMs);
+                changeBoth(i, warming);
         }
-        ours = rawMs = 0;
+        ChangeTimes times;
         for (int i = 0; i < rounds; ++i)
-            changeBoth(i, ours, rawMs);
-        report("(3) change of day, note unchanged (reads only)", ours, rawMs, rounds);
+            changeBoth(i, times);
+        report("(3) change of day, note unchanged (reads only)", times);
         requireSame("DAYNOTE after reading", raw->programNotes(), raw->rawNotes());
         raw->explain(dates);
     }
