@@ -479,14 +479,10 @@ Level RELATIONMANAGER::deleteRecord(bool ask)
         bool ok = t.position() != 0 && readStored(stored, f);
         if (ok) {
             deleting(stored, deferred);
-            // What `deleting` failed to do before the record goes (its archive copy) would be
-            // lost with it: the record stays, and the failure is what the user is told.
-            if (!deferred.empty()) {
-                frame.reset();
-                report(deferred);
-                return Level::Notify;
-            }
-            ok = deleteChildren(stored, f, deferred);
+            // What `deleting` failed to do before a record goes (its archive copy) would be lost
+            // with it: the record stays, and the failure is what the user is told.
+            if (deferred.empty())
+                ok = deleteChildren(stored, f, deferred);
             if (ok && !deferred.empty()) {
                 frame.reset();
                 report(deferred);
