@@ -589,10 +589,15 @@ int PgTable::readOne(const QByteArray& sql, const PgParams& p, int notFound, con
         return err;
     if (PQntuples(r.get()) == 0)
         return TableImpl::fail(notFound, notFoundText);
-    readRow(r.get(), 0, 2, rec, nullptr);
-    dropBatch();
-    setCurrent(integerValue(PQgetvalue(r.get(), 0, 0)), integerValue(PQgetvalue(r.get(), 0, 1)));
+    takeRow(r.get(), 0);
     return ok();
+}
+
+void PgTable::takeRow(const PGresult* r, int row)
+{
+    readRow(r, row, 2, rec, nullptr);
+    dropBatch();
+    setCurrent(integerValue(PQgetvalue(r, row, 0)), integerValue(PQgetvalue(r, row, 1)));
 }
 
 int PgTable::fetch(int key)
@@ -632,9 +637,7 @@ int PgTable::recall(qint64 position)
         for (int row = 0; row < int(m_batchCount); ++row) {
             if (integerValue(PQgetvalue(r, row, 0)) != position)
                 continue;
-            readRow(r, row, 2, rec, nullptr);
-            dropBatch();
-            setCurrent(position, integerValue(PQgetvalue(r, row, 1)));
+            takeRow(r, row);
             return ok();
         }
     }

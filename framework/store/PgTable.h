@@ -93,6 +93,8 @@ private:
     void captureKey(Cells& into, const Record& from) const;
     void positionAt(const Record& r, qint64 rowid);
     void dropBatch();
+    // Makes a row of a whole-record result current; reading goes on after it.
+    void takeRow(const PGresult* r, int row);
     void toEdge();
     int fill(int dir);
     int step(int dir);
